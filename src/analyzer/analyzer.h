@@ -1,0 +1,166 @@
+// Sentence building (the prefix form and its builders, the variable table,
+// labels and the sentence store) and proof structure (the proof stack, the
+// thesis of a proof and its reduction, the statement a now proves).
+#pragma once
+
+#include "../containers/containers.h"
+
+// ---- Sentence encoding and connective builders ---------------------------
+constexpr int FSNTSIZE = 500;   // tokens of the working list
+constexpr int MAXCONJ = 20;     // components of one conjunction
+extern TokenList *fsnt;         // the working sentence list
+
+Token addword(int kind, int idnbr, int line, int column);
+Token addcont(int line, int column);
+Token addequal(Token sign, int left, int right, int ltype, int rtype);
+Token addnequal(Token sign, int left, int right, int ltype, int rtype);
+Token addpred(int pred, int arglist);
+Token addconj(int a, int b);
+Token addnot(int a);
+Token reducenots(int a);
+Token addor(int a, int b);
+Token addexis(int forchain, int body);
+Token addimply(int a, int b);
+Token addiff(int a, int b);
+
+// ---- Variable table, reservations and scopes -----------------------------
+constexpr int MAXVARS = 200;
+constexpr int MAXLABELS = 200;
+constexpr int MAXPREDECL = 50;
+constexpr int MAXFORS = 20;     // nested quantifiers
+constexpr int MAXBOUND = 20;    // bound variables along one nesting
+
+struct VarEntry {
+    signed char kind;  // BOUND, CONSTANT or DECLARED
+    int idnbr;         // identifier number of the name
+    int type;          // identifier number of the type, -1 for none
+    int nbr;           // number within its kind, from 1
+};
+struct LabelEntry {
+    int idnbr;  // identifier number of the label
+    int snt;    // sentence it names, 0 for none
+};
+struct PredeclEntry {
+    int idnbr;  // reserved variable name
+    int type;   // reserved type
+};
+struct VarTable {
+    VarEntry vars[MAXVARS + 1];           // slot 0 is the search sentinel
+    LabelEntry labs[MAXLABELS + 1];       // slots 1..labcnt
+    PredeclEntry predecl[MAXPREDECL + 1]; // slots 1..predeclcnt
+    int kindcount[3];                     // BOUND, CONSTANT, DECLARED: kind - BOUND
+    int limits[9];
+};
+struct ScopeSave {
+    int boundcnt;  // kindcount of BOUND when the quantifier began
+    int varcnt;    // varcnt when the quantifier began
+};
+
+extern VarTable *table;
+extern int varcnt;
+extern int predeclcnt;
+extern int type;        // kind the next declared variables receive
+extern int constnbr;    // constants when a consider began
+extern int forcnt;      // depth of open quantifiers
+extern ScopeSave tempfor[MAXFORS + 1];
+extern int type1, type2;
+
+void add1var(TokenList *l, int index, int type, int kind);
+void addvars(TokenList *l, int first, Token typetok, int kind);
+void addpre(int first, int kind);
+void resvars(int first, Token typetok);
+int args(int first);
+void makefor(int first);
+void addscope(int vars, int body, int base);
+void cleanup_for();
+void openscope();   // a for or ex keyword: advance forcnt, save the counts
+void closescope();  // a quantified sentence ended: put the counts back
+void ptable();
+
+// ---- Labels, references and the sentence store ---------------------------
+constexpr int STORESIZE = 5000;  // records of the sentence store
+constexpr int MAXSNTS = 500;
+constexpr int MAXREFS = 20;
+
+struct StoredToken {
+    int kind;
+    int idnbr;
+    int line;
+    int column;
+};
+
+extern StoredToken bsnt[STORESIZE];
+extern int nextfree;
+extern int sntarray[MAXSNTS + 1];
+extern int sntcnt;
+extern int prevsnt;
+extern int labcnt;
+extern int labels[MAXREFS + 1];  // the pending justification
+extern Token location;           // its report position
+
+void nindex(int *counter, int limitnbr);
+void dindex(int *counter);
+void putsent();
+void cpintobig();
+void decllab(Token label);
+void emptylab(Token label);
+int findlabel(TokenList *l, int index);
+void addlablist(int firstref, TokenList *l);
+Token findloc(Token *loc);
+
+// ---- Proof stack ---------------------------------------------------------
+constexpr int MAXPROOFS = 15;
+constexpr int SNTBUFSIZE = 501;
+
+struct SentenceBuffer {
+    StoredToken items[SNTBUFSIZE];
+    int first;  // first item of the sentence held
+    int last;   // last item; empty when last < first
+};
+
+struct ProofEntry {
+    int line, column;   // the opening keyword
+    int nextfree;
+    int sntcnt;
+    int varcnt;
+    int labcnt;
+    int thesiserrors;
+    int ownlabel;       // label slot of a labelled proposition's proof, else -1
+    int declaredcnt;
+    int constantcnt;
+    int boundcnt;
+    int prevsnt;
+    int conjhead;       // now: header the next step extends, -1 for none
+    short thesisbroken;
+    short lastassume;   // now: the latest skeleton step was an assumption
+    short concluded;    // now: the latest skeleton step was a conclusion
+    short kind;         // 1 proof, 0 now
+    SentenceBuffer thesis;
+};
+
+extern ProofEntry pstack[MAXPROOFS + 1];  // entries 1..proofcnt
+extern int proofcnt;
+extern SentenceBuffer dummy;              // the step buffer
+
+void addproof(Token opener, short kind, short labelled);
+void delproof(Token closer);
+void prooferr();
+
+// ---- Thesis ----------------------------------------------------------------
+SentenceBuffer getthesis();
+Token findthesis(Token keyword);
+Token cpsnttolist(const SentenceBuffer &buf, TokenList *l);
+void cplisttosnt(TokenList *l, SentenceBuffer *buf);
+void printthesis(const SentenceBuffer &buf);
+
+// ---- Skeleton steps ---------------------------------------------------------
+void redassumptions(Token keyword);
+void reduniversal();
+void thus(Token keyword);
+void getthus(SentenceBuffer *buf);
+short reduce(int t, int d, int *len);
+
+// ---- Thesis of a now ------------------------------------------------------
+void nowassume(Token keyword);
+void nowthus(Token keyword);
+void nowlet();

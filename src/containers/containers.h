@@ -1,0 +1,87 @@
+// Shared containers: the Token record, the index list and the token list.
+//
+// An index list is a linked list of slots kept in one fixed array with its
+// own free chain; besides the ordinary list it lets callers build detached
+// chains node by node, join chains and later declare one chain to be the
+// list.  A token list pairs an index list with one Token per slot.  The
+// working sentence list `fsnt` is the one token list of the system.
+#pragma once
+
+// Symbol codes of the sentence form (the `kind` of a Token inside a
+// sentence).  Keywords and punctuation have their own codes (scanner.h).
+enum {
+    ATOMSY = 8,
+    EQUALSY = 9,
+    IDENT = 10,
+    BOUND = 11,
+    CONSTANT = 12,
+    DECLARED = 13,
+    CONJSY = 14,
+    NOTSY = 15,
+    FORSY = 16,
+};
+
+constexpr int NAMELEN = 32;  // name holds NAMELEN - 1 characters and a NUL
+
+struct Token {
+    char name[NAMELEN];
+    int kind;    // symbol code
+    int idnbr;   // identifier number, -1 for a keyword; count/type/number in sentences
+    int pos;     // slot of this Token in its token list
+    int line;    // 1-based line of the first character
+    int column;  // 1-based column, tab stops every 8 columns
+};
+
+struct IndexList {
+    int first;   // first element of the list, -1 when empty
+    int last;    // last element of the list, -1 when empty
+    int free;    // head of the free chain, -1 when no slot is free
+    int size;    // number of slots
+    int *links;  // successor of each slot, -1 at the end of a chain
+};
+
+struct TokenList {
+    IndexList *index;
+    Token *elements;
+};
+
+// Index-list operations; the list is always the last argument.
+IndexList *lcreate(int n);
+int lclear(IndexList *l);
+int linsert(int after, IndexList *l);
+int is_in(int x, int start, IndexList *l);
+int ldelete(int x, IndexList *l);
+int lfirst(IndexList *l);
+int llast(IndexList *l);
+int lnext(int i, IndexList *l);
+int lappend(int prev, IndexList *l);
+int ljoin(int a, int b, IndexList *l);
+int lfindend(int i, IndexList *l);
+int lcomplete(int start, IndexList *l);
+int lsize(int start, IndexList *l);
+void printlist(IndexList *l);
+void ldestroy(IndexList *l);
+
+// Token-list operations.  `tdelete` is the token list's delete (the plain
+// word is taken by the language).
+TokenList *create(int n);
+void destroy(TokenList *t);
+int clear(TokenList *t);
+int insert(Token tok, int after, TokenList *t);
+int append(Token tok, int prev, TokenList *t);
+int tdelete(int i, TokenList *t);
+int first(TokenList *t);
+int last(TokenList *t);
+int next(int i, TokenList *t);
+Token cont(int i, TokenList *t);
+int pos(Token tok);
+int join(int a, int b, TokenList *t);
+int complete(int start, TokenList *t);
+int size(int start, TokenList *t);
+void ptlist(TokenList *t);
+void ptoken(int i, TokenList *t);
+
+// A Token with every field zero and an empty name.
+Token notoken();
+// Copy at most NAMELEN - 1 characters of text into a Token's name.
+void setname(Token *tok, const char *text, int len);

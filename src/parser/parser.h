@@ -1,0 +1,39 @@
+// Parser: the grammar of texts, the parse driver, the action run at each
+// reduction, and the statement routines those actions call.
+#pragma once
+
+#include "../containers/containers.h"
+
+// Parses the whole input: 0 when a text was accepted, 1 when the parse
+// gave up.
+int yyparse();
+
+// The error-recovery counter of the parse driver, 0 to 3.  Actions set it
+// to 0 to end an error recovery at once (endrecovery).
+extern int yyerrflag;
+void endrecovery();
+
+extern Token yyval;  // value of the rule being reduced
+
+// Runs the action of `rule`.  rhs[k] is $k for k = 1..the rule's length and
+// rhs[0] is $0, the value just below the rule on the stack; *val holds $1
+// (or an empty Token for an empty rule) and takes the left side's value.
+void doaction(int rule, Token *rhs, Token *val);
+
+// ---- Statement routines -------------------------------------------------
+extern short errref;   // a syntax error inside a reference list
+extern short lflag;    // the proposition just reduced carries a label
+extern int tempcnt;    // nextfree saved while a consider's existential is checked
+
+void axiom1(Token label, Token sentence);
+Token prop1(Token sentence);
+Token prop2(Token label, Token sentence);
+void cstat1();
+void cstat2();
+void stat1();
+void stat2();
+void stat3(Token value);
+Token choice1(Token vars, Token proposition);
+void dist1();
+void dist2(Token label);
+void runcheck();  // the pending check of a statement or reasoning item

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what building and testing need when it is missing: Bison (the
+# parse tables are computed at build time), z3 (the checker's differential
+# test) and GoogleTest.  Uses Debian's packages.
+set -e
+need=""
+command -v bison >/dev/null 2>&1 || need="$need bison"
+command -v z3 >/dev/null 2>&1 || need="$need z3"
+command -v cmake >/dev/null 2>&1 || need="$need cmake"
+command -v python3 >/dev/null 2>&1 || need="$need python3"
+[ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+[ -z "$need" ] && exit 0
+sudo=""
+[ "$(id -u)" = 0 ] || sudo="sudo"
+echo "installing:$need"
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need >/dev/null
