@@ -99,6 +99,10 @@ extern int labels[MAXREFS + 1];  // the pending justification
 extern Token location;           // its report position
 
 void nindex(int *counter, int limitnbr);
+// Records the error of limit limitnbr at the current line, column 1, and
+// ends the run: the overflow of nindex, also used where a fixed table is
+// full before its limit is reached.
+[[noreturn]] void limitstop(int limitnbr);
 void dindex(int *counter);
 void putsent();
 void cpintobig();

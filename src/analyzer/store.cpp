@@ -1,0 +1,147 @@
+// The sentence store, labels and references, and the counter operations
+// with which every table grows and shrinks under its capacity limit.
+#include <cstdlib>
+#include <cstring>
+
+#include "analyzer.h"
+
+#include "../driver/driver.h"
+#include "../scanner/scanner.h"
+
+StoredToken bsnt[STORESIZE];
+int nextfree = 0;
+int sntarray[MAXSNTS + 1];
+int sntcnt = 0;
+int prevsnt = 0;
+int labcnt = 0;
+int labels[MAXREFS + 1];
+Token location;
+
+namespace {
+
+// Set while an overflow is being reported: a second overflow met while the
+// first one records its error (the error list itself may be full) only ends
+// the run.
+bool stopping = false;
+
+}  // namespace
+
+void limitstop(int limitnbr) {
+    if (!stopping) {
+        stopping = true;
+        if (limitnbr >= 0 && limitnbr < NLIMITS && limiterror[limitnbr] >= 0)
+            recorderr(limiterror[limitnbr], lineno, 1);
+    }
+    stoprun();
+}
+
+void nindex(int *counter, int limitnbr) {
+    if (limitnbr < 0 || limitnbr >= NLIMITS || *counter >= table->limits[limitnbr])
+        limitstop(limitnbr);
+    ++*counter;
+}
+
+void dindex(int *counter) {
+    if (*counter <= 0)
+        std::exit(EXIT_FATAL);
+    --*counter;
+}
+
+void putsent() {
+    if (sntcnt >= MAXSNTS)
+        limitstop(LIM_SNTS);
+    nindex(&sntcnt, LIM_SNTS);
+}
+
+// Copies the current content of fsnt into the store as sentence sntcnt.
+// The store holds STORESIZE - 1 records: writing the last record ends the
+// run.
+void cpintobig() {
+    if (sntcnt < 0 || sntcnt > MAXSNTS)
+        limitstop(LIM_SNTS);
+    sntarray[sntcnt] = nextfree;
+    for (int i = first(fsnt); i >= 0; i = next(i, fsnt)) {
+        Token t = cont(i, fsnt);
+        if (nextfree < 0 || nextfree >= STORESIZE) {
+            recorderr(101, t.line, t.column);
+            stoprun();
+        }
+        StoredToken &s = bsnt[nextfree];
+        s.kind = t.kind;
+        s.idnbr = t.idnbr;
+        s.line = t.line;
+        s.column = t.column;
+        ++nextfree;
+        if (nextfree > STORESIZE - 1) {
+            recorderr(101, s.line, s.column);
+            stoprun();
+        }
+    }
+}
+
+namespace {
+
+void addlab(Token label, int snt) {
+    if (labcnt >= MAXLABELS)
+        limitstop(LIM_LABELS);
+    nindex(&labcnt, LIM_LABELS);
+    table->labs[labcnt].idnbr = label.idnbr;
+    table->labs[labcnt].snt = snt;
+}
+
+}  // namespace
+
+void decllab(Token label) { addlab(label, sntcnt); }
+
+void emptylab(Token label) { addlab(label, 0); }
+
+// The sentence number a reference denotes, 0 when it denotes none.
+int findlabel(TokenList *l, int index) {
+    Token r = cont(index, l);
+    if (std::strcmp(r.name, "_PREVIOUS") == 0) {
+        if (prevsnt == 0)
+            recorderr(77, r.line, r.column);
+        return prevsnt;
+    }
+    for (int s = labcnt < MAXLABELS ? labcnt : MAXLABELS; s >= 1; --s) {
+        if (table->labs[s].idnbr != r.idnbr)
+            continue;
+        // A proposition cannot be cited inside its own proof.
+        for (int p = proofcnt < MAXPROOFS ? proofcnt : MAXPROOFS; p >= 1; --p) {
+            int own = pstack[p].ownlabel;
+            if (own >= s && own <= MAXLABELS && table->labs[own].idnbr == r.idnbr) {
+                recorderr(71, r.line, r.column);
+                return 0;
+            }
+        }
+        // A sentence cannot cite itself: an older label of the name is
+        // taken instead.
+        if (table->labs[s].snt != sntcnt)
+            return table->labs[s].snt;
+    }
+    recorderr(71, r.line, r.column);
+    return 0;
+}
+
+// Fills labels: the sentence just stored, the sentences its references
+// denote, -1.
+void addlablist(int firstref, TokenList *l) {
+    for (int k = 0; k < MAXREFS; ++k)
+        labels[k] = -1;
+    labels[0] = sntcnt;
+    int k = 1;
+    for (int i = firstref; i >= 0; i = next(i, l)) {
+        labels[k] = findlabel(l, i);
+        if (k >= MAXREFS)
+            limitstop(LIM_REFS);
+        nindex(&k, LIM_REFS);
+    }
+    labels[k] = -1;
+}
+
+Token findloc(Token *loc) {
+    Token t = *loc;
+    t.idnbr = 0;
+    loc->idnbr = 0;
+    return t;
+}
