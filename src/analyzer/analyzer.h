@@ -168,3 +168,11 @@ short reduce(int t, int d, int *len);
 void nowassume(Token keyword);
 void nowthus(Token keyword);
 void nowlet();
+// Adds an assumption (code 82) or a conclusion (code 83) to the thesis being
+// built; keyword gives the position of an overflow of the thesis.
+void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword);
+// Appends kind, idnbr and position of tok; a full buffer ends the run (116).
+void appendtoken(Token tok, SentenceBuffer *buf);
+void incconj();
+void delconj1(SentenceBuffer *buf, int i);
+void sntshift(SentenceBuffer *buf, int i, int n);
