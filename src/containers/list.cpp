@@ -1,0 +1,210 @@
+// Index lists: a linked list of slots kept in one fixed array of links,
+// with a free chain threaded through the unused slots.  Detached chains
+// built with lappend and ljoin share the same array until lcomplete makes
+// one of them the list.
+#include "containers.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+// An allocation failure of a container ends the run without a listing.
+[[noreturn]] static void mallocfail()
+{
+    fputs("***Malloc error\n\n", stdout);
+    fflush(stdout);
+    exit(255);
+}
+
+static bool isslot(int i, const IndexList *l)
+{
+    return i >= 0 && i < l->size;
+}
+
+// Every walk along a chain stops after at most `size` steps, so a chain
+// that a caller has closed into a ring cannot hang the run.
+IndexList *lcreate(int n)
+{
+    IndexList *l = static_cast<IndexList *>(malloc(sizeof(IndexList)));
+    if (l == nullptr)
+        mallocfail();
+    if (n < 0)
+        n = 0;
+    l->size = n;
+    l->links = static_cast<int *>(malloc(sizeof(int) * (n > 0 ? n : 1)));
+    if (l->links == nullptr)
+        mallocfail();
+    lclear(l);
+    return l;
+}
+
+void ldestroy(IndexList *l)
+{
+    if (l == nullptr)
+        return;
+    free(l->links);
+    free(l);
+}
+
+int lclear(IndexList *l)
+{
+    for (int i = 0; i < l->size; i++)
+        l->links[i] = i + 1;
+    if (l->size > 0)
+        l->links[l->size - 1] = -1;
+    l->free = l->size > 0 ? 0 : -1;
+    l->first = -1;
+    l->last = -1;
+    return 1;
+}
+
+// Takes the head of the free chain; -1 when none is left.
+static int takeslot(IndexList *l)
+{
+    int s = l->free;
+    if (s == -1)
+        return -1;
+    l->free = l->links[s];
+    return s;
+}
+
+int linsert(int after, IndexList *l)
+{
+    if (after != -1 && !isslot(after, l))
+        return -1;
+    int s = takeslot(l);
+    if (s == -1)
+        return -1;
+    if (after == -1) {
+        l->links[s] = l->first;
+        l->first = s;
+        if (l->last == -1)
+            l->last = s;
+    } else {
+        l->links[s] = l->links[after];
+        l->links[after] = s;
+        if (after == l->last)
+            l->last = s;
+    }
+    return s;
+}
+
+int is_in(int x, int start, IndexList *l)
+{
+    if (x == start)
+        return -1;
+    int p = start;
+    for (int steps = 0; isslot(p, l) && steps < l->size; steps++) {
+        if (l->links[p] == x)
+            return p;
+        p = l->links[p];
+    }
+    return -2;
+}
+
+int ldelete(int x, IndexList *l)
+{
+    if (!isslot(x, l))
+        return 0;
+    int pred = is_in(x, l->first, l);
+    if (pred == -2)
+        return 0;
+    int succ = l->links[x];
+    if (x == l->last)
+        l->last = pred;
+    if (x == l->first)
+        l->first = succ;
+    else
+        l->links[pred] = succ;
+    l->links[x] = l->free;
+    l->free = x;
+    return 1;
+}
+
+int lfirst(IndexList *l)
+{
+    return l->first;
+}
+
+int llast(IndexList *l)
+{
+    return l->last;
+}
+
+int lnext(int i, IndexList *l)
+{
+    return isslot(i, l) ? l->links[i] : -1;
+}
+
+int lappend(int prev, IndexList *l)
+{
+    if (prev != -1 && !isslot(prev, l))
+        return -1;
+    int s = takeslot(l);
+    if (s == -1)
+        return -1;
+    l->links[s] = -1;
+    if (prev != -1)
+        l->links[prev] = s;
+    return s;
+}
+
+static bool onfreechain(int x, const IndexList *l)
+{
+    int p = l->free;
+    for (int steps = 0; isslot(p, l) && steps < l->size; steps++) {
+        if (p == x)
+            return true;
+        p = l->links[p];
+    }
+    return false;
+}
+
+int ljoin(int a, int b, IndexList *l)
+{
+    if (!isslot(a, l) || !isslot(b, l))
+        return -1;
+    if (onfreechain(a, l) || onfreechain(b, l))
+        return -1;
+    int end = lfindend(a, l);
+    l->links[end] = b;
+    return a;
+}
+
+int lfindend(int i, IndexList *l)
+{
+    if (!isslot(i, l))
+        return -1;
+    for (int steps = 1; isslot(l->links[i], l) && steps < l->size; steps++)
+        i = l->links[i];
+    return i;
+}
+
+int lcomplete(int start, IndexList *l)
+{
+    if (!isslot(start, l))
+        return -1;
+    l->first = start;
+    l->last = lfindend(start, l);
+    return start;
+}
+
+int lsize(int start, IndexList *l)
+{
+    int n = 0;
+    for (int p = start; isslot(p, l) && n < l->size; p = l->links[p])
+        n++;
+    return n;
+}
+
+void printlist(IndexList *l)
+{
+    printf("*** THE LIST ***\n\n");
+    printf("FIRST:  %d\n", l->first);
+    printf("LAST:   %d\n", l->last);
+    printf("FREE:   %d\n", l->free);
+    printf("SIZE:   %d\n", l->size);
+    printf("\n");
+    for (int i = 0; i < l->size; i++)
+        printf("ELEMENT %d:  %d\n", i, l->links[i]);
+    printf("\n");
+}

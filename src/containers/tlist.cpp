@@ -1,0 +1,169 @@
+// Token lists: an index list paired with one Token per slot.  Every
+// operation delegates to the index-list operation of the same role.
+#include "containers.h"
+
+#include "../driver/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+[[noreturn]] static void mallocfail()
+{
+    fputs("***Malloc error\n\n", stdout);
+    fflush(stdout);
+    exit(255);
+}
+
+Token notoken()
+{
+    Token t;
+    memset(&t, 0, sizeof t);
+    return t;
+}
+
+void setname(Token *tok, const char *text, int len)
+{
+    if (len < 0)
+        len = 0;
+    if (len > NAMELEN - 1)
+        len = NAMELEN - 1;
+    memcpy(tok->name, text, len);
+    tok->name[len] = '\0';
+}
+
+TokenList *create(int n)
+{
+    TokenList *t = static_cast<TokenList *>(malloc(sizeof(TokenList)));
+    if (t == nullptr)
+        mallocfail();
+    t->index = lcreate(n);
+    int slots = t->index->size;
+    t->elements = static_cast<Token *>(calloc(slots > 0 ? slots : 1, sizeof(Token)));
+    if (t->elements == nullptr)
+        mallocfail();
+    return t;
+}
+
+void destroy(TokenList *t)
+{
+    if (t == nullptr)
+        return;
+    ldestroy(t->index);
+    free(t->elements);
+    free(t);
+}
+
+int clear(TokenList *t)
+{
+    lclear(t->index);
+    return 1;
+}
+
+// Copies tok into slot s; the copy's pos is the slot itself.
+static void place(Token tok, int s, TokenList *t)
+{
+    Token *e = &t->elements[s];
+    e->kind = tok.kind;
+    e->idnbr = tok.idnbr;
+    e->line = tok.line;
+    e->column = tok.column;
+    memcpy(e->name, tok.name, NAMELEN);
+    e->name[NAMELEN - 1] = '\0';
+    e->pos = s;
+}
+
+int insert(Token tok, int after, TokenList *t)
+{
+    int s = linsert(after, t->index);
+    if (s == -1)
+        return -1;
+    place(tok, s, t);
+    return s;
+}
+
+int append(Token tok, int prev, TokenList *t)
+{
+    int s = lappend(prev, t->index);
+    if (s == -1) {
+        recorderr(116, tok.line, tok.column);
+        stoprun();
+    }
+    place(tok, s, t);
+    return s;
+}
+
+int tdelete(int i, TokenList *t)
+{
+    return ldelete(i, t->index);
+}
+
+int first(TokenList *t)
+{
+    return lfirst(t->index);
+}
+
+int last(TokenList *t)
+{
+    return llast(t->index);
+}
+
+int next(int i, TokenList *t)
+{
+    return lnext(i, t->index);
+}
+
+Token cont(int i, TokenList *t)
+{
+    if (i < 0 || i >= t->index->size)
+        return notoken();
+    return t->elements[i];
+}
+
+int pos(Token tok)
+{
+    return tok.pos;
+}
+
+int join(int a, int b, TokenList *t)
+{
+    return ljoin(a, b, t->index);
+}
+
+int complete(int start, TokenList *t)
+{
+    return lcomplete(start, t->index);
+}
+
+int size(int start, TokenList *t)
+{
+    return lsize(start, t->index);
+}
+
+// The element dump of the whole list is a trace whose switch is off in the
+// running system; use printlist and ptoken when debugging by hand.
+void ptlist(TokenList *)
+{
+}
+
+void ptoken(int i, TokenList *t)
+{
+    if (i < 0 || i >= t->index->size)
+        return;
+    Token *e = &t->elements[i];
+    const char *tag = nullptr;
+    switch (e->kind) {
+    case ATOMSY: tag = "atomsy"; break;
+    case EQUALSY: tag = "equalsy"; break;
+    case CONJSY: tag = "conjsy"; break;
+    case NOTSY: tag = "notsy"; break;
+    case FORSY: tag = "forsy"; break;
+    case DECLARED: tag = "decl"; break;
+    case BOUND: tag = "bound"; break;
+    case CONSTANT: tag = "const"; break;
+    default: break;
+    }
+    if (tag != nullptr)
+        setname(e, tag, static_cast<int>(strlen(tag)));
+    printf("TOKEN:  %s\t%d\n", e->name, e->idnbr);
+}
