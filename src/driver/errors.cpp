@@ -1,0 +1,198 @@
+// The error catalogue and the recording of errors.  Nothing is printed
+// while the text is processed: every error is an entry of the error list,
+// and the listing prints the messages at the end of the run.
+#include "driver.h"
+#include "../analyzer/analyzer.h"
+#include "../scanner/scanner.h"
+
+#include <cstdio>
+
+ErrorEntry errs[MAXERRS + 2];
+int errcnt = 0;
+int errnum = 0;
+int evilerrors = 0;
+int thesiserrors = 0;
+int noninfererrs = 0;
+short simpjust = 0;
+
+static_assert(MAXERRS == 100, "the error list holds 100 entries before error 140");
+
+struct Message {
+    int n;
+    const char *text;
+};
+
+static const Message catalogue[] = {
+    {0, "Syntax error near this point\n"},
+    {41, "\"end\" is missing from this reasoning/proof\n"},
+    {57, "You have started a new text\n"},
+    {70, "This object is undeclared\n"},
+    {71, "Undeclared label\n"},
+    {72, "Incompatible arguments of (in)equality\n"},
+    {74, "\"thesis\" is not allowed outside a proof\n"},
+    {75, "This Variable (constant) has no predeclared type\n"},
+    {77, "\"_PREVIOUS\" not allowed in this context\n"},
+    {81, "The final conclusion is missing from the reasoning\n"},
+    {82, "The assumption contains a local constant\n"},
+    {83, "This conclusion contains a local constant\n"},
+    {84, "This assumption disagrees with the current thesis\n"},
+    {85, "This conclusion disagrees with the current thesis\n"},
+    {86, "\"let\" variable type disagrees with \"thesis\" quantifier\n"},
+    {87, "Current \"thesis\" is not universally quantified\n"},
+    {88, "The proof of the initial thesis is not finished\n"},
+    {89, "This thesis can not be proven by an assumption.\n"},
+    {99, "Not accepted\n"},
+    {101, "Implementation restriction: too many long sentences\n"},
+    {102, "Implementation restriction: too many basic sentences\n"},
+    {103, "Implementation restriction:  too many sentences\n"},
+    {104, "Implementation restriction: too many evaluations\n"},
+    {105, "Implementation restriction:  too many nested proofs/reasonings\n"},
+    {106, "Implementation restriction:  too many bound variables\n"},
+    {108, "Implementation restriction:  too many components in a conjunction\n"},
+    {111, "Implementation restriction:  too many identifiers\n"},
+    {112, "Implementation restriction:  shorten identifiers\n"},
+    {113, "Implementation restriction:  too many labels\n"},
+    {114, "Implementation restriction:  too many references\n"},
+    {115, "Implementation restriction:  too many variables\n"},
+    {116, "Implementation restriction:  sentence too long\n"},
+    {118, "Implementation restriction:  too many nested \"for\"/\"ex\"'s\n"},
+    {119, "Implementation restriction:  too many instances generated in checker\n"},
+    {120, "Implementation restriction:  justification too large\n"},
+    {130, "Implementation restriction:  too many predeclared variable types\n"},
+    {131, "Fatal error:  malloc returns null\n"},
+    {140, "Too many errors in file\n"},
+    // Only the first evil error is ever followed by 1000, so the count is 1.
+    {1000, "We have had 1 syntax errors. Further checking abandoned.\n"},
+    {1001, "Further checking abandoned for this thesis.\n"},
+    {1080, "The thesis is of the form of an implication.\n"},
+    {1082, "The thesis is of the form of an existential quantifier.\n"},
+    {1083, "The thesis is of the form of a negated equality\n."},
+    {1084, "The thesis is of the form of a universal quantifier.\n"},
+    {1085, "The thesis is of the form of an atom or a negated atom.\n"},
+    {1086, "The thesis is of the form of a conjunction.\n"},
+    {1087, "The thesis is of the form of an equality.\n"},
+    {1088, "The thesis is of the form of a contradiction.\n"},
+    {1089, "The thesis is true at this point\n"},
+};
+
+const char *errmessage(int n)
+{
+    for (const Message &m : catalogue)
+        if (m.n == n)
+            return m.text;
+    return nullptr;
+}
+
+void perr(int n)
+{
+    const char *text = errmessage(n);
+    if (text == nullptr)
+        return;
+    fputs(text, stdout);
+    if (n > 100 && n <= 140 && n != 102 && n != 104 && n != 119)
+        fputs("**\n**  Further checking abandoned\n**\n", stdout);
+}
+
+int evilerr()
+{
+    return errnum == 0 || errnum == 41 || errnum == 57 || errnum == 74;
+}
+
+int thesiserr(int n)
+{
+    return n >= 84 && n <= 89;
+}
+
+// Stores one entry.  When the list is already full the entry is lost:
+// error 140 becomes the last entry, at column 1 of the scanner's line, and
+// the run ends.
+static void storeentry(int line, int column, int n)
+{
+    if (errcnt >= MAXERRS) {
+        errcnt = MAXERRS + 1;
+        errs[errcnt] = {lineno, 1, 140};
+        errnum = 0;
+        stoprun();
+    }
+    errcnt++;
+    errs[errcnt] = {line, column, n};
+}
+
+void adderrs(int line, int column)
+{
+    simpjust--;
+    if (proofcnt > 0 && proofcnt <= MAXPROOFS && pstack[proofcnt].thesisbroken &&
+        errnum >= 81 && errnum <= 89) {
+        errnum = 0;
+        return;
+    }
+    if (thesiserrors != 0) {
+        errnum = 0;
+        return;
+    }
+    if (evilerr())
+        evilerrors++;
+    int n = errnum;
+    storeentry(line, column, n);
+    if (evilerrors == 1) {
+        storeentry(line, column, 1000);
+        stoprun();
+    }
+    if (thesiserr(n)) {
+        if (proofcnt > 0 && proofcnt <= MAXPROOFS)
+            disectthesis(line, column, pstack[proofcnt].thesis);
+        storeentry(line, column, 1001);
+        thesiserrors++;
+    }
+    if (n == 140)
+        stoprun();
+    if (n != 99)
+        noninfererrs++;
+    errnum = 0;
+}
+
+void recorderr(int n, int line, int column)
+{
+    errnum = n;
+    adderrs(line, column);
+}
+
+void disectthesis(int line, int column, const SentenceBuffer &thesis)
+{
+    int at = thesis.first;
+    int head = at >= 0 && at < SNTBUFSIZE ? thesis.items[at].kind : 0;
+    int form = 0;
+    switch (head) {
+    case NOTSY: {
+        bool more = at + 1 < SNTBUFSIZE;
+        int after = more ? thesis.items[at + 1].kind : 0;
+        int count = more ? thesis.items[at + 1].idnbr : 0;
+        switch (after) {
+        case EQUALSY: form = 1083; break;
+        case ATOMSY: form = 1085; break;
+        case FORSY: form = 1082; break;
+        case CONJSY:
+            if (count == 0)
+                form = 1088;
+            else if (count >= 2)
+                form = 1080;
+            else
+                fprintf(stderr, "Negated CONJ of length 1! HOwd we do that?\n");
+            break;
+        default:
+            fprintf(stderr, "Unknown symbol after negation, number %d\n", after);
+            break;
+        }
+        break;
+    }
+    case EQUALSY: form = 1087; break;
+    case ATOMSY: form = 1085; break;
+    case FORSY: form = 1084; break;
+    case CONJSY: form = thesis.items[at].idnbr == 0 ? 1089 : 1086; break;
+    default:
+        fprintf(stderr, "Unknown symbol at head of thesis, number %d\n", head);
+        break;
+    }
+    if (form != 0)
+        recorderr(form, line, column);
+}
