@@ -1,0 +1,121 @@
+// The annotated listing: the banner, every input line that does not begin
+// with "!!" or "**", a marker line and a message line under each line
+// that has an error, and the verdict.  Every line the checker adds begins
+// with "!!" or "**", so a listing can be checked again.
+#include "driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void phead()
+{
+    fputs("!! QUORLIAND UNIX  version 2.2", stdout);
+    fputs("  Dep of Comp Sci, Univ of Tervane\n", stdout);
+    fputs("!!\n", stdout);
+}
+
+void ptail()
+{
+    fputs("!!\n", stdout);
+    if (errcnt > 0) {
+        fputs("!! S O R R Y\n", stdout);
+        fputs("!! - - - - -\n", stdout);
+    } else {
+        fputs("!! Thanks, OK\n", stdout);
+        fputs("!! ----------\n", stdout);
+    }
+}
+
+// Orders entries 1..errcnt by line, then column; entries at the same
+// position keep the order in which they were recorded.
+void sorterrs()
+{
+    int n = errcnt < MAXERRS + 1 ? errcnt : MAXERRS + 1;
+    for (int i = 2; i <= n; i++) {
+        ErrorEntry e = errs[i];
+        int j = i - 1;
+        while (j >= 1 && (errs[j].line > e.line ||
+                          (errs[j].line == e.line && errs[j].column > e.column))) {
+            errs[j + 1] = errs[j];
+            j--;
+        }
+        errs[j + 1] = e;
+    }
+}
+
+// "**" and then one character for every column from 4 up to column.
+static void pad(int column, char c)
+{
+    fputs("**", stdout);
+    for (int k = 4; k <= column; k++)
+        putchar(c);
+}
+
+static void messageline(const ErrorEntry &e)
+{
+    pad(e.column, ' ');
+    perr(e.errnum);
+}
+
+void werrs()
+{
+    phead();
+    int count = errcnt < MAXERRS + 1 ? errcnt : MAXERRS + 1;
+    if (count >= 2)
+        sorterrs();
+    int entry = 1;
+    int line = 0;
+    long at = 0;
+    while (at < inlen) {
+        // One line: its bytes from start up to the line feed (or the end of
+        // the input); a carriage return before the line feed belongs to the
+        // line end, not to the line's characters.
+        long start = at;
+        while (at < inlen && intext[at] != '\n')
+            at++;
+        long end = at;
+        bool ended = at < inlen;
+        if (ended)
+            at++;
+        long chars = end - start;
+        if (ended && chars > 0 && intext[end - 1] == '\r')
+            chars--;
+
+        bool skip = end - start >= 2 &&
+                    ((intext[start] == '!' && intext[start + 1] == '!') ||
+                     (intext[start] == '*' && intext[start + 1] == '*'));
+        if (!skip) {
+            fwrite(intext + start, 1, at - start, stdout);
+            if (!ended)
+                putchar('\n');
+        }
+        long lastsemi = -1;
+        for (long k = 0; k < chars; k++)
+            if (intext[start + k] == ';')
+                lastsemi = k;
+        line++;
+
+        while (entry <= count && errs[entry].line < line)
+            entry++;
+        if (entry <= count && errs[entry].line == line) {
+            ErrorEntry &e = errs[entry];
+            if (e.errnum == 99)
+                e.column = static_cast<int>(lastsemi >= 0 ? lastsemi + 1 : chars);
+            pad(e.column, '*');
+            fputs("^\n", stdout);
+            messageline(e);
+            entry++;
+            for (; entry <= count && errs[entry].line == line; entry++)
+                if (errs[entry].errnum >= 1000)
+                    messageline(errs[entry]);
+        }
+    }
+    ptail();
+}
+
+[[noreturn]] void stoprun()
+{
+    werrs();
+    fflush(stdout);
+    exit(EXIT_FATAL);
+}
