@@ -49,12 +49,20 @@ enum {
     TK_THUS = 297,
 };
 
+// A NUL byte in the text is a character like any other (no rule but the
+// last accepts it); it is returned as this code, which no grammar rule
+// accepts, so that it is a syntax error and never reads as end of input.
+constexpr int TK_NULBYTE = 1;
+
 extern Token yylval;   // the token just scanned
 extern int lineno;     // current input line, from 1
 extern int columnno;   // columns used on the current line
 
-// Returns the next token code, 0 at end of input; fills yylval.
+// Returns the next token code, 0 at end of input; fills yylval.  The
+// scanner reads the input text (intext, inlen of driver.h).
 int yylex();
+// Starts the scan again at the first byte of the input text, on line 1.
+void lexrestart();
 
 // ---- Identifier table ----------------------------------------------------
 constexpr int NIDENTS = 257;     // slots of the table

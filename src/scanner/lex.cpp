@@ -1,0 +1,223 @@
+// The scanner: characters of the input text to tokens.  At each point the
+// rule that matches the longest prefix of the remaining input wins, and
+// among rules of the same length the earlier one:
+//   1-3  "!!", "**" or "==" and the rest of the line, with its line end
+//   4-6  a blank, a tab, a line end
+//   7-33 the keywords
+//   34   letters, digits, underscores, then any number of apostrophes
+//   35   "<>"
+//   36-44 : ; & ( ) [ ] , =
+//   45   any other single character
+// A line end is a line feed, or a carriage return directly followed by a
+// line feed.
+#include "scanner.h"
+
+#include "../driver/driver.h"
+
+#include <climits>
+#include <cstring>
+
+Token yylval;
+int lineno = 1;
+int columnno = 0;
+
+static long lexpos = 0;  // next byte of intext to scan
+
+void lexrestart()
+{
+    lexpos = 0;
+    lineno = 1;
+    columnno = 0;
+}
+
+struct Keyword {
+    const char *text;
+    int code;
+    int kind;
+};
+
+// In rule order.
+static const Keyword keywords[] = {
+    {"be", TK_BE, 26},
+    {"by", TK_BY, 7},
+    {"or", TK_OR, 31},
+    {"st", TK_ST, 35},
+    {"ex", TK_EX, 36},
+    {"and", TK_AND, 40},
+    {"end", TK_END, 3},
+    {"for", TK_FOR, FORSY},
+    {"iff", TK_IFF, 32},
+    {"let", TK_LET, 4},
+    {"not", TK_NOT, NOTSY},
+    {"now", TK_NOW, 2},
+    {"such", TK_SUCH, 39},
+    {"that", TK_THAT, 47},
+    {"thus", TK_THUS, 41},
+    {"being", TK_BEING, 25},
+    {"begin", TK_BEGIN, 18},
+    {"given", TK_GIVEN, 24},
+    {"holds", TK_HOLDS, 34},
+    {"proof", TK_PROOF, 37},
+    {"assume", TK_ASSUME, 38},
+    {"thesis", TK_THESIS, 45},
+    {"environ", TK_ENVIRON, 17},
+    {"implies", TK_IMPLIES, 33},
+    {"reserve", TK_RESERVE, 23},
+    {"consider", TK_CONSIDER, 5},
+    {"contradiction", TK_CONTRADICTION, 44},
+};
+
+// Punctuation of rules 36 to 44; kind -1 leaves the previous kind.
+struct Punct {
+    char c;
+    int code;
+    int kind;
+};
+static const Punct puncts[] = {
+    {':', TK_COLON, -1},
+    {';', TK_SEMICOLON, 28},
+    {'&', TK_AMP, CONJSY},
+    {'(', TK_LPAREN, 19},
+    {')', TK_RPAREN, 20},
+    {'[', TK_LBRACKET, 21},
+    {']', TK_RBRACKET, 22},
+    {',', TK_COMMA, 27},
+    {'=', TK_EQUAL, EQUALSY},
+};
+
+static unsigned char at(long p)
+{
+    return static_cast<unsigned char>(intext[p]);
+}
+
+// Length of the line end at p: 1 for a line feed, 2 for a carriage return
+// and line feed, 0 when no line end starts at p.
+static int lineend(long p)
+{
+    if (p >= inlen)
+        return 0;
+    if (at(p) == '\n')
+        return 1;
+    if (at(p) == '\r' && p + 1 < inlen && at(p + 1) == '\n')
+        return 2;
+    return 0;
+}
+
+// The comment rules: from p, two marker characters, then anything up to
+// and including a line end.  Returns the length matched, 0 when the line
+// has no line end (then the rule does not match at all).
+static long commentlength(long p)
+{
+    long q = p + 2;
+    while (q < inlen && lineend(q) == 0)
+        q++;
+    if (q >= inlen)
+        return 0;
+    return q + lineend(q) - p;
+}
+
+static bool idchar(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '_';
+}
+
+// Keyword and punctuation position: the token begins in the next column and
+// uses width columns.
+static void place(const char *text, int len, int width)
+{
+    columnno++;
+    yylval.column = columnno;
+    columnno = columnno - 1 + width;
+    yylval.line = lineno;
+    setname(&yylval, text, len);
+}
+
+int yylex()
+{
+    for (;;) {
+        if (lexpos >= inlen) {
+            yywrap();
+            return TK_EOF;
+        }
+        long p = lexpos;
+        unsigned char c = at(p);
+
+        // Rules 1 to 3: comment lines.
+        if (p + 1 < inlen && ((c == '!' && at(p + 1) == '!') || (c == '*' && at(p + 1) == '*') ||
+                              (c == '=' && at(p + 1) == '='))) {
+            long len = commentlength(p);
+            if (len > 0) {
+                if (c != '=' && columnno != 0)
+                    recorderr(0, lineno, columnno);
+                lexpos += len;
+                lineno++;
+                columnno = 0;
+                continue;
+            }
+        }
+        // Rules 4 to 6: blank, tab, line end.
+        if (c == ' ') {
+            lexpos++;
+            columnno++;
+            continue;
+        }
+        if (c == '\t') {
+            lexpos++;
+            columnno = 8 * (columnno / 8 + 1);
+            continue;
+        }
+        if (int n = lineend(p)) {
+            lexpos += n;
+            lineno++;
+            columnno = 0;
+            continue;
+        }
+        // Rules 7 to 34: a keyword is a whole word without apostrophes;
+        // anything longer is an identifier.
+        if (idchar(c)) {
+            long q = p;
+            while (q < inlen && idchar(at(q)))
+                q++;
+            long word = q - p;
+            while (q < inlen && at(q) == '\'')
+                q++;
+            const char *text = intext + p;
+            lexpos = q;
+            if (q - p == word) {
+                for (const Keyword &k : keywords) {
+                    if (static_cast<long>(strlen(k.text)) == word &&
+                        memcmp(k.text, text, word) == 0) {
+                        place(text, static_cast<int>(word), static_cast<int>(word));
+                        yylval.idnbr = -1;
+                        yylval.kind = k.kind;
+                        return k.code;
+                    }
+                }
+            }
+            long len = q - p;
+            return screen(text, len > INT_MAX ? INT_MAX : static_cast<int>(len));
+        }
+        // Rule 35: "<>".
+        if (c == '<' && p + 1 < inlen && at(p + 1) == '>') {
+            lexpos += 2;
+            place(intext + p, 2, 2);
+            yylval.kind = 30;
+            return TK_NE;
+        }
+        // Rules 36 to 44.
+        lexpos++;
+        for (const Punct &k : puncts) {
+            if (c == static_cast<unsigned char>(k.c)) {
+                place(intext + p, 1, 1);
+                if (k.kind != -1)
+                    yylval.kind = k.kind;
+                return k.code;
+            }
+        }
+        // Rule 45: the character's own code; a NUL byte must not read as end
+        // of input, so it has a code of its own.
+        place(intext + p, 1, 1);
+        return c == 0 ? TK_NULBYTE : c;
+    }
+}
