@@ -1,0 +1,479 @@
+// Sentence building: the connective builders on chains made directly in
+// the working list, the variable table and its scopes, and the store with
+// its labels and references.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "analyzer/analyzer.h"
+#include "driver/driver.h"
+
+namespace {
+
+class Sentence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        init_environ();
+        errcnt = 0;
+        errnum = 0;
+        thesiserrors = 0;
+        proofcnt = 0;
+        forcnt = 0;
+        prevsnt = 0;
+    }
+};
+using SentenceDeath = Sentence;
+
+// A one-element chain holding an identifier token.
+int ident(const char *name, int idnbr = 0, int line = 1, int column = 1) {
+    Token t = notoken();
+    setname(&t, name, static_cast<int>(std::char_traits<char>::length(name)));
+    t.kind = IDENT;
+    t.idnbr = idnbr;
+    t.line = line;
+    t.column = column;
+    return append(t, -1, fsnt);
+}
+
+// A predicate with empty brackets: ATOMSY(0), P.
+int atom(const char *name, int line = 1, int column = 1) {
+    int p = ident(name, 0, line, column);
+    return addpred(p, p).pos;
+}
+
+// The empty conjunction, as "not contradiction" is built.
+int truth() { return addnot(addcont(1, 1).pos).pos; }
+
+// The chain from i, one word per token.
+std::string show(int i) {
+    std::string s;
+    for (; i >= 0; i = next(i, fsnt)) {
+        Token t = cont(i, fsnt);
+        if (!s.empty())
+            s += ' ';
+        switch (t.kind) {
+        case CONJSY: s += "&" + std::to_string(t.idnbr); break;
+        case NOTSY: s += "~"; break;
+        case FORSY: s += std::string("F") + t.name + ":" + std::to_string(t.idnbr); break;
+        case ATOMSY: s += "A" + std::to_string(t.idnbr); break;
+        case EQUALSY: s += "="; break;
+        case BOUND: s += "b" + std::to_string(t.idnbr); break;
+        case CONSTANT: s += "c" + std::to_string(t.idnbr); break;
+        case DECLARED: s += "d" + std::to_string(t.idnbr); break;
+        default: s += t.name; break;
+        }
+    }
+    return s;
+}
+
+struct Case {
+    const char *what;
+    std::function<int()> build;
+    const char *want;
+};
+
+TEST_F(Sentence, ConnectiveShapes) {
+    const Case cases[] = {
+        {"P & Q", [] { return addconj(atom("P"), atom("Q")).pos; }, "&2 A0 P A0 Q"},
+        {"(P & Q) & R",
+         [] { return addconj(addconj(atom("P"), atom("Q")).pos, atom("R")).pos; },
+         "&3 A0 P A0 Q A0 R"},
+        {"P & (Q & R)",
+         [] { return addconj(atom("P"), addconj(atom("Q"), atom("R")).pos).pos; },
+         "&3 A0 P A0 Q A0 R"},
+        {"(P & Q) & (R & S)",
+         [] {
+             int a = addconj(atom("P"), atom("Q")).pos;
+             return addconj(a, addconj(atom("R"), atom("S")).pos).pos;
+         },
+         "&4 A0 P A0 Q A0 R A0 S"},
+        {"P & true", [] { return addconj(atom("P"), truth()).pos; }, "A0 P"},
+        {"true & P", [] { return addconj(truth(), atom("P")).pos; }, "A0 P"},
+        {"(P & Q) & true",
+         [] { return addconj(addconj(atom("P"), atom("Q")).pos, truth()).pos; },
+         "&2 A0 P A0 Q"},
+        {"true & true", [] { return addconj(truth(), truth()).pos; }, "&0"},
+        {"contradiction", [] { return addcont(1, 1).pos; }, "~ &0"},
+        {"P or Q", [] { return addor(atom("P"), atom("Q")).pos; }, "~ &2 ~ A0 P ~ A0 Q"},
+        {"not P or Q", [] { return addor(addnot(atom("P")).pos, atom("Q")).pos; },
+         "~ &2 A0 P ~ A0 Q"},
+        {"P implies Q & R",
+         [] { return addimply(atom("P"), addconj(atom("Q"), atom("R")).pos).pos; },
+         "~ &2 A0 P ~ &2 A0 Q A0 R"},
+        {"P & Q implies R",
+         [] { return addimply(addconj(atom("P"), atom("Q")).pos, atom("R")).pos; },
+         "~ &3 A0 P A0 Q ~ A0 R"},
+        {"P implies not Q", [] { return addimply(atom("P"), addnot(atom("Q")).pos).pos; },
+         "~ &2 A0 P A0 Q"},
+        {"P iff Q", [] { return addiff(atom("P"), atom("Q")).pos; },
+         "&2 ~ &2 A0 P ~ A0 Q ~ &2 A0 Q ~ A0 P"},
+        {"not P iff Q", [] { return addiff(addnot(atom("P")).pos, atom("Q")).pos; },
+         "&2 ~ &2 ~ A0 P ~ A0 Q ~ &2 A0 Q A0 P"},
+        {"ex x, y st P",
+         [] {
+             int x = ident("x", 300), y = ident("y", -1);
+             join(x, y, fsnt);
+             makefor(x);
+             return addexis(x, atom("P")).pos;
+         },
+         "~ Fx:300 Fy:-1 ~ A0 P"},
+        {"ex x st not P",
+         [] {
+             int x = ident("x", 300);
+             makefor(x);
+             return addexis(x, addnot(atom("P")).pos).pos;
+         },
+         "~ Fx:300 A0 P"},
+        {"P[x, y, z]",
+         [] {
+             int p = ident("P"), x = ident("x"), y = ident("y"), z = ident("z");
+             join(join(x, y, fsnt), z, fsnt);
+             return addpred(p, x).pos;
+         },
+         "A3 P x y z"},
+    };
+    for (const Case &c : cases) {
+        clear(fsnt);
+        EXPECT_EQ(show(c.build()), c.want) << c.what;
+    }
+    EXPECT_EQ(errcnt, 0);
+}
+
+// A run of k negations, joined in front of its operand and reduced, keeps
+// k mod 2 of them, also when the operand itself begins with a negation.
+TEST_F(Sentence, NegationRuns) {
+    const struct {
+        int run;       // not keywords in the run
+        bool negated;  // the operand is itself a negation: not (not P)
+        const char *want;
+    } cases[] = {
+        {1, false, "~ A0 P"}, {2, false, "A0 P"}, {3, false, "~ A0 P"},
+        {4, false, "A0 P"},   {1, true, "A0 P"},  {2, true, "~ A0 P"},
+    };
+    for (const auto &c : cases) {
+        clear(fsnt);
+        int s = atom("P");
+        if (c.negated)
+            s = addnot(s).pos;
+        int run = addword(NOTSY, 1, 1, 1).pos;
+        for (int k = 1; k < c.run; ++k)
+            run = join(addword(NOTSY, 1, 1, 1).pos, run, fsnt);
+        EXPECT_EQ(show(reducenots(join(run, s, fsnt)).pos), c.want)
+            << c.run << " nots, operand negated " << c.negated;
+    }
+    clear(fsnt);
+    EXPECT_EQ(show(addnot(addcont(1, 1).pos).pos), "&0");
+}
+
+// An empty conjunction operand gives back the other operand, head and all.
+TEST_F(Sentence, ConjunctionWithTruthReturnsOperand) {
+    int p = atom("P");
+    EXPECT_EQ(addconj(p, truth()).pos, p);
+    int q = addconj(atom("Q"), atom("R")).pos;
+    EXPECT_EQ(addconj(truth(), q).pos, q);
+}
+
+TEST_F(Sentence, PositionsOfBuiltTokens) {
+    int p = atom("P", 2, 5);
+    int q = atom("Q", 3, 9);
+    Token c = addconj(p, q);
+    EXPECT_EQ(c.line, 2);
+    EXPECT_EQ(c.column, 5);
+    EXPECT_STREQ(c.name, "");
+    Token n = addnot(c.pos);
+    EXPECT_EQ(n.line, 2);
+    EXPECT_EQ(n.column, 5);
+    Token k = addcont(4, 3);
+    EXPECT_EQ(cont(next(k.pos, fsnt), fsnt).line, 4);
+    EXPECT_EQ(cont(next(k.pos, fsnt), fsnt).column, 3);
+
+    // a <> b: the negation at a, the equality at the sign.
+    Token sign = notoken();
+    sign.line = 6;
+    sign.column = 4;
+    int a = ident("a", 300, 6, 2), b = ident("b", 301, 6, 7);
+    Token ne = addnequal(sign, a, b, -1, 5);
+    EXPECT_EQ(show(ne.pos), "~ = a b");
+    EXPECT_EQ(ne.line, 6);
+    EXPECT_EQ(ne.column, 2);
+    Token eq = cont(next(ne.pos, fsnt), fsnt);
+    EXPECT_EQ(eq.idnbr, 2);
+    EXPECT_EQ(eq.column, 4);
+    EXPECT_EQ(errcnt, 0);  // an untyped side disables the type test
+}
+
+TEST_F(Sentence, IncompatibleEqualityIsBuiltWithError72) {
+    Token sign = notoken();
+    sign.line = 3;
+    sign.column = 8;
+    Token e = addequal(sign, ident("x"), ident("y"), 300, 301);
+    EXPECT_EQ(show(e.pos), "= x y");
+    ASSERT_EQ(errcnt, 1);
+    EXPECT_EQ(errs[1].errnum, 72);
+    EXPECT_EQ(errs[1].line, 3);
+    EXPECT_EQ(errs[1].column, 8);
+}
+
+// Twenty components fit; the twenty-first ends the run.
+TEST_F(SentenceDeath, ConjunctionOfTwentyOneComponents) {
+    int c = atom("P");
+    for (int k = 2; k <= MAXCONJ; ++k)
+        c = addconj(c, atom("P")).pos;
+    EXPECT_EQ(cont(c, fsnt).idnbr, MAXCONJ);
+    EXPECT_EXIT(addconj(c, atom("Q")), ::testing::ExitedWithCode(EXIT_FATAL), "");
+}
+
+// ---- Variable table --------------------------------------------------------
+
+// for x, y holds ex z st R[x, y, z] & (for u holds S[u]) with x reserved.
+TEST_F(Sentence, ScopesNumberBoundVariables) {
+    resvars(ident("x", 300), [] { Token t = notoken(); t.idnbr = 400; return t; }());
+    int before = varcnt;
+    type = BOUND;
+    openscope();
+    int x = ident("x", 300), y = ident("y", 301);
+    join(x, y, fsnt);
+    addpre(x, type);
+    ASSERT_EQ(errcnt, 1);  // y has no reservation
+    EXPECT_EQ(errs[1].errnum, 75);
+    openscope();
+    int z = ident("z", 302);
+    Token tz = notoken();
+    tz.idnbr = 401;
+    addvars(fsnt, z, tz, type);
+    int r = ident("R"), a = ident("x", 300), b = ident("y", 301), cz = ident("z", 302);
+    join(join(a, b, fsnt), cz, fsnt);
+    EXPECT_EQ(args(a), 401);
+    addpred(r, a);
+    closescope();
+    openscope();
+    int u = ident("u", 303);
+    addvars(fsnt, u, tz, type);
+    int su = ident("u", 303);
+    args(su);
+    closescope();
+    closescope();
+    makefor(x);
+    EXPECT_EQ(show(x), "Fx:400 Fy:-1");
+    EXPECT_EQ(show(z), "z");
+    EXPECT_EQ(cont(z, fsnt).idnbr, 401);
+    EXPECT_EQ(show(a), "b1 b2 b3");
+    EXPECT_EQ(show(su), "b3");  // side by side with z: the number is reused
+    EXPECT_EQ(varcnt, before);
+    EXPECT_EQ(table->kindcount[0], 0);
+    EXPECT_EQ(forcnt, 0);
+
+    int w = ident("x", 300);
+    EXPECT_EQ(args(w), -1);  // out of scope again
+    EXPECT_EQ(show(w), "x");
+    EXPECT_EQ(errs[errcnt].errnum, 70);
+}
+
+TEST_F(Sentence, NewestDeclarationAndReservationWin) {
+    Token t = notoken();
+    t.idnbr = 400;
+    resvars(ident("x", 300), t);
+    t.idnbr = 401;
+    resvars(ident("x", 300), t);
+    type = CONSTANT;
+    addpre(ident("x", 300), type);  // CONSTANT 1 of type 401
+    type = DECLARED;
+    t.idnbr = 402;
+    addvars(fsnt, ident("x", 300), t, type);  // DECLARED 1 hides it
+    int term = ident("x", 300);
+    EXPECT_EQ(args(term), 402);
+    EXPECT_EQ(show(term), "d1");
+    EXPECT_EQ(table->vars[1].type, 401);
+    EXPECT_EQ(errcnt, 0);
+}
+
+TEST_F(Sentence, AddscopeRebindsNewConstants) {
+    // Constants 1 and 2 existed; 3 and 4 are the consider's; b1 is inner.
+    int vars = ident("u");
+    join(vars, ident("v"), fsnt);
+    int s = addword(ATOMSY, 4, 1, 1).pos;
+    int tail = s;
+    for (Token t : {Token{"", CONSTANT, 2, 0, 1, 1}, Token{"", CONSTANT, 3, 0, 1, 1},
+                    Token{"", CONSTANT, 4, 0, 1, 1}, Token{"", BOUND, 1, 0, 1, 1}})
+        tail = append(t, tail, fsnt);
+    addscope(vars, s, 2);
+    EXPECT_EQ(show(s), "A4 c2 b1 b2 b3");
+}
+
+TEST_F(SentenceDeath, CapacityOfTheVariableTable) {
+    type = BOUND;
+    // Twenty nested quantifiers and twenty bound variables fit.
+    for (int k = 0; k < MAXFORS; ++k) {
+        openscope();
+        Token t = notoken();
+        addvars(fsnt, ident("x", 300 + k), t, BOUND);
+    }
+    EXPECT_EQ(forcnt, MAXFORS);
+    EXPECT_EQ(table->kindcount[0], MAXBOUND);
+    EXPECT_EXIT(openscope(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_EXIT(addvars(fsnt, ident("y", 400), notoken(), BOUND),
+                ::testing::ExitedWithCode(EXIT_FATAL), "");
+    for (int k = 0; k < MAXFORS; ++k)
+        closescope();
+    EXPECT_EQ(varcnt, 0);
+    EXPECT_EXIT(closescope(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+
+    // Two hundred variables fit; the 201st ends the run.
+    for (int k = 0; k < MAXVARS; ++k) {
+        clear(fsnt);
+        add1var(fsnt, ident("c", 300), -1, CONSTANT);
+    }
+    EXPECT_EQ(varcnt, MAXVARS);
+    EXPECT_EXIT(add1var(fsnt, ident("c", 300), -1, CONSTANT),
+                ::testing::ExitedWithCode(EXIT_FATAL), "");
+}
+
+// ---- Store, labels and references -------------------------------------------
+
+// Stores the one-token sentence A0 under a fresh number.
+void store(Token *label = nullptr) {
+    putsent();
+    if (label)
+        decllab(*label);
+    clear(fsnt);
+    complete(addword(CONJSY, 0, 1, 1).pos, fsnt);
+    cpintobig();
+}
+
+Token lab(int idnbr) {
+    Token t = notoken();
+    t.idnbr = idnbr;
+    return t;
+}
+
+TEST_F(Sentence, StoreRecordsEverySentence) {
+    clear(fsnt);
+    int s = addor(atom("P", 2, 3), atom("Q"))
+                .pos;  // ~ &2 ~ A0 P ~ A0 Q: 8 records
+    putsent();
+    complete(s, fsnt);
+    cpintobig();
+    store();
+    EXPECT_EQ(sntcnt, 2);
+    EXPECT_EQ(sntarray[1], 0);
+    EXPECT_EQ(sntarray[2], 8);
+    EXPECT_EQ(nextfree, 9);
+    EXPECT_EQ(bsnt[0].kind, NOTSY);
+    EXPECT_EQ(bsnt[1].kind, CONJSY);
+    EXPECT_EQ(bsnt[1].idnbr, 2);
+    EXPECT_EQ(bsnt[3].kind, ATOMSY);
+    EXPECT_EQ(bsnt[3].line, 2);
+    EXPECT_EQ(bsnt[3].column, 3);
+}
+
+TEST_F(Sentence, ReferencesResolve) {
+    Token a = lab(300), b = lab(301);
+    store(&a);   // 1: A
+    store(&b);   // 2: B
+    store(&a);   // 3: A again
+    store();     // 4
+    prevsnt = 4;
+    clear(fsnt);
+    int r1 = ident("A", 300, 5, 1), r2 = ident("B", 301, 5, 4), r3 = ident("_PREVIOUS", 302, 5, 7);
+    int r4 = ident("C", 303, 5, 9);
+    join(join(join(r1, r2, fsnt), r3, fsnt), r4, fsnt);
+    addlablist(r1, fsnt);
+    const int want[] = {4, 3, 2, 4, 0, -1};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(labels[k], want[k]) << k;
+    ASSERT_EQ(errcnt, 1);
+    EXPECT_EQ(errs[1].errnum, 71);
+    EXPECT_EQ(errs[1].column, 9);
+
+    // The sentence of the newest A cites A: the older one is found.
+    sntcnt = 3;
+    EXPECT_EQ(findlabel(fsnt, r1), 1);
+    addlablist(-1, fsnt);
+    EXPECT_EQ(labels[0], 3);
+    EXPECT_EQ(labels[1], -1);
+}
+
+TEST_F(Sentence, ReferenceErrors) {
+    Token a = lab(300);
+    store(&a);  // 1: A, the only A
+    clear(fsnt);
+    int r = ident("A", 300, 2, 6);
+    EXPECT_EQ(findlabel(fsnt, r), 0);  // A cites itself
+    EXPECT_EQ(errs[errcnt].errnum, 71);
+
+    store();  // 2
+    emptylab(lab(301));
+    r = ident("A", 300, 2, 6);
+    int e = ident("E", 301);
+    int before = errcnt;
+    EXPECT_EQ(findlabel(fsnt, e), 0);  // a label of no sentence: no error
+    EXPECT_EQ(errcnt, before);
+
+    // Inside the proof of A, A cannot be cited; after it, it can.
+    proofcnt = 1;
+    pstack[1].ownlabel = 1;
+    pstack[1].thesisbroken = 0;
+    EXPECT_EQ(findlabel(fsnt, r), 0);
+    EXPECT_EQ(errs[errcnt].errnum, 71);
+    EXPECT_EQ(errs[errcnt].line, 2);
+    EXPECT_EQ(errs[errcnt].column, 6);
+    proofcnt = 0;
+    EXPECT_EQ(findlabel(fsnt, r), 1);
+
+    prevsnt = 0;
+    int p = ident("_PREVIOUS", 302, 3, 2);
+    EXPECT_EQ(findlabel(fsnt, p), 0);
+    EXPECT_EQ(errs[errcnt].errnum, 77);
+    EXPECT_EQ(errs[errcnt].line, 3);
+}
+
+TEST_F(SentenceDeath, NineteenReferencesFitTwentyEndTheRun) {
+    Token a = lab(300);
+    store(&a);
+    store();
+    clear(fsnt);
+    int refs = ident("A", 300);
+    for (int k = 2; k <= 19; ++k)
+        join(refs, ident("A", 300), fsnt);
+    addlablist(refs, fsnt);
+    EXPECT_EQ(labels[19], 1);
+    EXPECT_EQ(labels[20], -1);
+    join(refs, ident("A", 300), fsnt);
+    EXPECT_EXIT(addlablist(refs, fsnt), ::testing::ExitedWithCode(EXIT_FATAL), "");
+}
+
+// The store takes 4999 records; writing record 5000 ends the run.
+TEST_F(SentenceDeath, StoreFull) {
+    nextfree = STORESIZE - 2;
+    store();
+    EXPECT_EQ(nextfree, STORESIZE - 1);
+    EXPECT_EXIT(store(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+}
+
+TEST_F(Sentence, CountersAndLocation) {
+    int c = 5;
+    dindex(&c);
+    EXPECT_EQ(c, 4);
+    nindex(&c, LIM_REFS);
+    EXPECT_EQ(c, 5);
+    location = notoken();
+    location.line = 7;
+    location.column = 3;
+    location.idnbr = 1;
+    Token t = findloc(&location);
+    EXPECT_EQ(t.line, 7);
+    EXPECT_EQ(t.idnbr, 0);
+    EXPECT_EQ(location.idnbr, 0);
+}
+
+TEST_F(SentenceDeath, CounterLimits) {
+    int c = 20;
+    EXPECT_EXIT(nindex(&c, LIM_FORS), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    c = 0;
+    EXPECT_EXIT(dindex(&c), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    sntcnt = MAXSNTS;
+    EXPECT_EXIT(putsent(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+}
+
+}  // namespace
