@@ -20,11 +20,9 @@ int type1 = 0, type2 = 0;
 namespace {
 
 int &kindcount(int kind) {
-    if (kind < BOUND || kind > DECLARED) {
-        // Only the three variable kinds are ever counted.
-        std::fprintf(stderr, "bad variable kind %d\n", kind);
+    // Only the three variable kinds are ever counted.
+    if (kind < BOUND || kind > DECLARED)
         stoprun();
-    }
     return table->kindcount[kind - BOUND];
 }
 
