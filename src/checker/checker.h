@@ -1,5 +1,14 @@
 // Inference checker: acceptance of a simple justification by refutation.
+//
+// The cited sentences and the negated statement are copied into the check
+// form; every signed sentence of it is expanded into the list of partial
+// truth assignments (evaluations) of its basic sentences under which it
+// holds; the lists are multiplied, and each surviving evaluation must be
+// closed by equality reasoning, a complementary pair, or a false instance of
+// a true universal basic sentence.
 #pragma once
+
+#include <cstdint>
 
 #include "../containers/containers.h"
 
@@ -7,3 +16,104 @@
 // then the cited sentences, then -1); records "Not accepted" on the line of
 // loc when the refutation fails.
 void checkinfer(Token loc);
+
+// ---- Check form and basic sentences --------------------------------------
+constexpr int CHECKSIZE = 2000;  // entries of the check form (1999 usable)
+constexpr int POSITIVE = 42;     // sign entry: '*'
+constexpr int NEGATIVE = 43;     // sign entry: '+'
+constexpr int MARKTRUE = 42;     // basic sentence true in the evaluation: '*'
+constexpr int MARKFALSE = 43;    // false: '+'
+constexpr int MARKNONE = 48;     // not assigned: '0'
+constexpr int DECLSHIFT = 200;   // a DECLARED number n is the constant n + 200
+
+struct CheckEntry {
+    int kind;  // symbol code, POSITIVE or NEGATIVE
+    int val;   // count, type, identifier or variable number; signed length
+};
+extern CheckEntry check[CHECKSIZE];
+extern int checkindex;  // next free entry while copying, next entry read while walking
+extern int bigindex;    // read cursor into the sentence store while copying
+
+constexpr int MAXBASICS = 32;  // one per bit of an evaluation set
+struct BasicEntry {
+    int mark;   // MARKTRUE, MARKFALSE or MARKNONE in the evaluation being refuted
+    int len;    // signed length of the first occurrence
+    int start;  // index in `check` of the head of the first occurrence
+};
+extern BasicEntry basics[MAXBASICS];
+extern int basnbr;  // last entry in use, -1 when empty
+
+int increment(int *counter, int limit);
+int appendlast(Token loc);
+int appendsnt(Token loc);
+
+// ---- Evaluations and equality classes ------------------------------------
+constexpr int MAXEVALS = 1000;
+using evalset = std::uint32_t;
+struct Evaluation {
+    evalset trueset;   // bit k: basic sentence k must be true
+    evalset falseset;  // bit k: basic sentence k must be false
+};
+extern Evaluation evals[MAXEVALS];
+extern int nexteval[MAXEVALS];  // list links, -1 ends a list
+extern int freeevals;           // head of the free list, -1 when exhausted
+
+// Constant numbers: CONSTANT 1..200, DECLARED 1..200 as 201..400.
+constexpr int EQSLOTS = 401;
+extern int eqclass[EQSLOTS];
+
+void initnexteval();
+int neweval(Token loc);
+void disevals(int list);
+int subset(evalset a, evalset b);
+void addtoset(evalset *s, int k);
+int whicheval(evalset t1, evalset f1, evalset t2, evalset f2);
+int evmatch(evalset t1, evalset f1, evalset t2, evalset f2, Evaluation *res);
+void inserteval(evalset t, evalset f, int *list, Token loc);
+int matchevals(int a, int b, Token loc);
+int joinevals(int a, int b);
+int whentrue(int want, Token loc);
+int insertdep(int *out);
+int eqsnt(int a, int b, int n);
+void initeqclass();
+void putequal(int a, int b);
+// 1 when constants a and b are in one class; a number outside the table
+// equals nothing.
+int sameclass(int a, int b);
+
+// ---- Universal instances ---------------------------------------------------
+constexpr int MAXINSTS = 300;
+// Bound levels 1..MAXLEVEL can be instantiated.  Bound numbers of stored
+// sentences grow past the 20 nested quantifiers of one written sentence
+// through `consider` (its constants become the outer variables) and through
+// the `let` variables of a `now`; both stay below the 200 visible variables.
+// A quantifier that would open a level beyond MAXLEVEL is not expanded.
+constexpr int MAXLEVEL = 200;
+constexpr int LEVELSLOTS = MAXLEVEL + 1;  // slot 0 unused
+constexpr int NOTYPE = -2;                // gettype of a constant without entry
+
+struct InstanceRecord {
+    int bind[LEVELSLOTS];  // class label bound to each level, -1 free
+};
+extern int bdnbr;
+extern int bdtype[LEVELSLOTS];
+extern InstanceRecord insts[MAXINSTS];
+extern int nextinst[MAXINSTS];
+extern int freeinsts;
+extern int instarray[LEVELSLOTS];
+
+int gencontra(int start, Token loc);
+int gwhenfalse(int f, int pos, Token loc);
+int eqinsts(int lkind, int lval, int rkind, int rval, Token loc);
+int eqsntinst(int a, int b, int n);
+int eqvar(int kind, int v, int c);
+int gettype(int c);
+int newinst(Token loc);
+void disinsts(int list);
+void emptyinst(int *bind);
+void initinst(int *links);
+int whichinst(const int *a, const int *b);
+int instmatch(const int *a, const int *b, int *out);
+int insertinst(const int *inst, int *list, Token loc);
+int matchinsts(int a, int b, Token loc);
+int joininsts(int a, int b);

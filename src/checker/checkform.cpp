@@ -1,0 +1,97 @@
+// The check form: the cited sentences and the statement copied out of the
+// sentence store into one flat array, each as a sign entry (POSITIVE or
+// NEGATIVE, carrying the signed length) followed by its body.  A leading
+// NOTSY becomes the NEGATIVE sign; a DECLARED term becomes the constant
+// number + 200, so both kinds of constant share one number space.
+#include "checker.h"
+
+#include "../analyzer/analyzer.h"
+#include "../driver/driver.h"
+
+CheckEntry check[CHECKSIZE];
+int checkindex = 0;
+int bigindex = 0;
+BasicEntry basics[MAXBASICS];
+int basnbr = -1;
+
+int increment(int *counter, int limit)
+{
+    ++*counter;
+    return *counter < limit ? 1 : 0;
+}
+
+static int fullerr(Token loc)
+{
+    recorderr(120, loc.line, loc.column);
+    return 0;
+}
+
+static int storeok(int i)
+{
+    return i >= 0 && i < STORESIZE;
+}
+
+// Copies the stored record at bigindex into the next entry; each slot is
+// written before the bound is tested, so the form holds at most 1999 entries.
+int appendlast(Token loc)
+{
+    if (checkindex < 0 || checkindex >= CHECKSIZE || !storeok(bigindex))
+        return fullerr(loc);
+    CheckEntry &e = check[checkindex];
+    e.kind = bsnt[bigindex].kind;
+    e.val = bsnt[bigindex].idnbr;
+    if (e.kind == DECLARED) {
+        e.kind = CONSTANT;
+        e.val += DECLSHIFT;
+    }
+    if (!increment(&checkindex, CHECKSIZE))
+        return fullerr(loc);
+    ++bigindex;
+    return 1;
+}
+
+// Copies the stored sentence that begins at bigindex as one signed sentence.
+int appendsnt(Token loc)
+{
+    if (checkindex < 0 || checkindex >= CHECKSIZE || !storeok(bigindex))
+        return fullerr(loc);
+    if (bsnt[bigindex].kind == NOTSY) {
+        ++bigindex;
+        check[checkindex].kind = NEGATIVE;
+    } else {
+        check[checkindex].kind = POSITIVE;
+    }
+    int s = checkindex;
+    if (!increment(&checkindex, CHECKSIZE) || !storeok(bigindex))
+        return fullerr(loc);
+    int n = bsnt[bigindex].idnbr;
+    switch (bsnt[bigindex].kind) {
+    case ATOMSY:
+        for (int i = 0; i < n + 2; i++)
+            if (!appendlast(loc))
+                return 0;
+        break;
+    case EQUALSY:
+        for (int i = 0; i < 3; i++)
+            if (!appendlast(loc))
+                return 0;
+        break;
+    case CONJSY:
+        if (!appendlast(loc))
+            return 0;
+        for (int i = 0; i < n; i++)
+            if (!appendsnt(loc))
+                return 0;
+        break;
+    case FORSY:
+        if (!appendlast(loc))
+            return 0;
+        if (!appendsnt(loc))
+            return 0;
+        break;
+    default:
+        break;  // no body: the sign entry stands alone
+    }
+    check[s].val = checkindex - s;
+    return 1;
+}
