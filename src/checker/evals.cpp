@@ -1,0 +1,345 @@
+// The propositional engine of the checker and its equality bookkeeping.
+//
+// An evaluation is a partial truth assignment of the basic sentences, two
+// bit sets; an evaluation list is a disjunction of such assignments, kept in
+// a fixed pool of records linked through `nexteval`.  List -1 is empty (false),
+// -2 signals that an error was recorded and the check is abandoned.  Lists are
+// multiplied and united with subsumption, so that no member is more specific
+// than another.  The equality classes partition the constant numbers.
+#include "checker.h"
+
+#include "../driver/driver.h"
+
+Evaluation evals[MAXEVALS];
+int nexteval[MAXEVALS];
+int freeevals = -1;
+int eqclass[EQSLOTS];
+
+static int evalok(int e)
+{
+    return e >= 0 && e < MAXEVALS;
+}
+
+// Puts record e at the front of the free list.
+static void freeeval(int e)
+{
+    if (!evalok(e))
+        return;
+    nexteval[e] = freeevals;
+    freeevals = e;
+}
+
+void initnexteval()
+{
+    for (int j = 0; j < MAXEVALS - 1; j++)
+        nexteval[j] = j + 1;
+    nexteval[MAXEVALS - 1] = -1;
+}
+
+int neweval(Token loc)
+{
+    if (!evalok(freeevals)) {
+        recorderr(104, loc.line, loc.column);
+        return -1;
+    }
+    int e = freeevals;
+    freeevals = nexteval[e];
+    evals[e].trueset = 0;
+    evals[e].falseset = 0;
+    nexteval[e] = -1;
+    return e;
+}
+
+void disevals(int list)
+{
+    int n = 0;
+    while (evalok(list) && n++ < MAXEVALS) {
+        int nx = nexteval[list];
+        freeeval(list);
+        list = nx;
+    }
+}
+
+int subset(evalset a, evalset b)
+{
+    return (a & ~b) == 0 ? 1 : 0;
+}
+
+void addtoset(evalset *s, int k)
+{
+    if (k >= 0 && k < MAXBASICS)
+        *s |= evalset(1) << k;
+}
+
+int whicheval(evalset t1, evalset f1, evalset t2, evalset f2)
+{
+    if (subset(t1, t2) && subset(f1, f2))
+        return 1;
+    if (subset(t2, t1) && subset(f2, f1))
+        return 2;
+    return 0;
+}
+
+int evmatch(evalset t1, evalset f1, evalset t2, evalset f2, Evaluation *res)
+{
+    res->trueset = t1 | t2;
+    res->falseset = f1 | f2;
+    return (t1 & f2) == 0 && (f1 & t2) == 0 ? 1 : 0;
+}
+
+void inserteval(evalset t, evalset f, int *list, Token loc)
+{
+    int prev = -1;
+    int m = *list;
+    while (evalok(m)) {
+        int r = whicheval(t, f, evals[m].trueset, evals[m].falseset);
+        if (r == 1) {
+            int nx = nexteval[m];
+            if (prev == -1)
+                *list = nx;
+            else
+                nexteval[prev] = nx;
+            freeeval(m);
+            m = nx;
+            continue;
+        }
+        if (r == 2)
+            return;
+        prev = m;
+        m = nexteval[m];
+    }
+    int e = neweval(loc);
+    if (e == -1) {
+        *list = -2;
+        return;
+    }
+    evals[e].trueset = t;
+    evals[e].falseset = f;
+    nexteval[e] = *list;
+    *list = e;
+}
+
+int matchevals(int a, int b, Token loc)
+{
+    int result = -1;
+    if (!evalok(b)) {
+        disevals(a);
+        return -1;
+    }
+    int x = a;
+    while (evalok(x)) {
+        for (int y = b; evalok(y); y = nexteval[y]) {
+            Evaluation u;
+            if (evmatch(evals[x].trueset, evals[x].falseset, evals[y].trueset,
+                        evals[y].falseset, &u)) {
+                inserteval(u.trueset, u.falseset, &result, loc);
+                if (result == -2)
+                    return -2;
+            }
+        }
+        int nx = nexteval[x];
+        freeeval(x);
+        x = nx;
+    }
+    disevals(b);
+    return result;
+}
+
+int joinevals(int a, int b)
+{
+    if (!evalok(a))
+        return b;
+    if (!evalok(b))
+        return a;
+    int rhead = -1;
+    int rlast = -1;
+    int x = a;
+    while (evalok(x)) {
+        int nx = nexteval[x];
+        nexteval[x] = -1;
+        int survives = 1;
+        int prev = -1;
+        int y = b;
+        while (evalok(y)) {
+            int r = whicheval(evals[x].trueset, evals[x].falseset, evals[y].trueset,
+                              evals[y].falseset);
+            if (r == 1) {
+                int ny = nexteval[y];
+                if (prev == -1)
+                    b = ny;
+                else
+                    nexteval[prev] = ny;
+                freeeval(y);
+                y = ny;
+                continue;
+            }
+            if (r == 2) {
+                freeeval(x);
+                survives = 0;
+                break;
+            }
+            prev = y;
+            y = nexteval[y];
+        }
+        if (survives) {
+            nexteval[x] = rhead;
+            rhead = x;
+            if (rlast == -1)
+                rlast = x;
+        }
+        x = nx;
+    }
+    if (rhead == -1)
+        return b;
+    nexteval[rlast] = b;
+    return rhead;
+}
+
+static int walkerr(Token loc)
+{
+    recorderr(120, loc.line, loc.column);
+    return -2;
+}
+
+int whentrue(int want, Token loc)
+{
+    if (checkindex < 0 || checkindex >= CHECKSIZE)
+        return walkerr(loc);
+    int s = checkindex;
+    int sign = check[s].kind;
+    int len = check[s].val;
+    if (!increment(&checkindex, CHECKSIZE))
+        return walkerr(loc);
+    int head = len >= 2 ? check[checkindex].kind : 0;
+    int n = check[checkindex].val;
+    int T = (sign == POSITIVE && want == 1) || (sign == NEGATIVE && want == 0);
+
+    if (head == ATOMSY || head == EQUALSY || head == FORSY) {
+        int b;
+        if (insertdep(&b) == -1) {
+            recorderr(102, loc.line, loc.column);
+            return -2;
+        }
+        int e = neweval(loc);
+        if (e == -1)
+            return -2;
+        if (T)
+            addtoset(&evals[e].trueset, b);
+        else
+            addtoset(&evals[e].falseset, b);
+        return e;
+    }
+    if (head == CONJSY) {
+        int acc = -1;
+        if (T) {
+            acc = neweval(loc);
+            if (acc == -1)
+                return -2;
+        }
+        if (!increment(&checkindex, CHECKSIZE))
+            return walkerr(loc);
+        for (int j = 0; j < n; j++) {
+            int r = whentrue(T, loc);
+            if (r == -2)
+                return -2;
+            if (T) {
+                acc = matchevals(acc, r, loc);
+                if (acc == -2)
+                    return -2;
+            } else {
+                acc = joinevals(acc, r);
+            }
+        }
+        return acc;
+    }
+    // A body the store never produces: nothing is known of it, so it
+    // constrains no assignment, whichever value is wanted.
+    if (len > 1 && s + len <= CHECKSIZE)
+        checkindex = s + len;
+    int e = neweval(loc);
+    return e == -1 ? -2 : e;
+}
+
+int insertdep(int *out)
+{
+    if (checkindex < 1 || checkindex >= CHECKSIZE)
+        return -1;
+    int len = check[checkindex - 1].val;
+    for (int j = 0; j <= basnbr && j < MAXBASICS; j++) {
+        if (basics[j].len == len && eqsnt(basics[j].start, checkindex, len)) {
+            checkindex = checkindex - 1 + len;
+            *out = j;
+            return 1;
+        }
+    }
+    if (basnbr >= MAXBASICS - 1)
+        return -1;
+    ++basnbr;
+    basics[basnbr].len = len;
+    basics[basnbr].start = checkindex;
+    checkindex = checkindex - 1 + len;
+    *out = basnbr;
+    return 1;
+}
+
+int eqsnt(int a, int b, int n)
+{
+    if (n <= 1)
+        return 1;
+    if (a < 0 || b < 0 || a + n - 1 > CHECKSIZE || b + n - 1 > CHECKSIZE)
+        return 0;
+    for (int j = 0; j <= n - 2; j++) {
+        const CheckEntry &p = check[a + j];
+        const CheckEntry &q = check[b + j];
+        if (p.kind != q.kind)
+            return 0;
+        switch (p.kind) {
+        case ATOMSY:
+        case IDENT:
+        case BOUND:
+        case CONJSY:
+        case FORSY:
+        case POSITIVE:
+        case NEGATIVE:
+            if (p.val != q.val)
+                return 0;
+            break;
+        case CONSTANT:
+            if (!sameclass(p.val, q.val))
+                return 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return 1;
+}
+
+static int slotok(int c)
+{
+    return c >= 0 && c < EQSLOTS;
+}
+
+int sameclass(int a, int b)
+{
+    return slotok(a) && slotok(b) && eqclass[a] == eqclass[b] ? 1 : 0;
+}
+
+void initeqclass()
+{
+    for (int c = 0; c < EQSLOTS; c++)
+        eqclass[c] = c;
+}
+
+// A constant outside the table cannot be merged; leaving it apart only
+// withholds an equality, so no refutation rests on it.
+void putequal(int a, int b)
+{
+    if (!slotok(a) || !slotok(b))
+        return;
+    int ca = eqclass[a];
+    int cb = eqclass[b];
+    for (int j = 0; j < EQSLOTS; j++)
+        if (eqclass[j] == ca)
+            eqclass[j] = cb;
+}
