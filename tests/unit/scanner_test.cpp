@@ -28,6 +28,12 @@ struct ScannerTest : ::testing::Test {
     int n = 0;
 
     void SetUp() override { resetidents(); }
+    // The input text points into this fixture: leave none behind.
+    void TearDown() override
+    {
+        intext = nullptr;
+        inlen = 0;
+    }
 
     static void resetidents()
     {
