@@ -3,11 +3,18 @@
 // its labels and references.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "analyzer/analyzer.h"
 #include "driver/driver.h"
+#include "parser/parser.h"
+#include "scanner/scanner.h"
 
 namespace {
 
@@ -474,6 +481,361 @@ TEST_F(SentenceDeath, CounterLimits) {
     EXPECT_EXIT(dindex(&c), ::testing::ExitedWithCode(EXIT_FATAL), "");
     sntcnt = MAXSNTS;
     EXPECT_EXIT(putsent(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+}
+
+// ---- Sentences built from source text -------------------------------------
+//
+// The real scanner and parser run over a text held in memory; the sentences
+// they store are then read back from the store, record by record, and
+// compared with the expected prefix form.  Expected items are words:
+//   &n  CONJSY n      ~  NOTSY       F:T  FORSY of type T (F:-1 untyped)
+//   An  ATOMSY n      =  EQUALSY     bN cN dN  BOUND, CONSTANT, DECLARED N
+// and any other word is an identifier token of that name.  A word may end in
+// @line:column to pin the item's position as well.
+
+class FromSource : public ::testing::Test {
+protected:
+    std::string text;
+    char *savedtext = nullptr;
+    long savedlen = 0;
+
+    void SetUp() override {
+        savedtext = intext;
+        savedlen = inlen;
+        std::memset(xids, 0, sizeof xids);
+        identslength = 0;
+        idcnt = 255;
+        errcnt = 0;
+        errnum = 0;
+        evilerrors = 0;
+        thesiserrors = 0;
+        noninfererrs = 0;
+        simpjust = 0;
+        proofcnt = 0;
+        forcnt = 0;
+        prevsnt = 0;
+    }
+    // Leave no input text pointing into a finished fixture.
+    void TearDown() override {
+        intext = savedtext;
+        inlen = savedlen;
+    }
+
+    void parse(const std::string &t) {
+        text = t;
+        intext = text.data();
+        inlen = static_cast<long>(text.size());
+        lexrestart();
+        yylval = notoken();
+        init_environ();
+        yyparse();
+    }
+};
+
+// The identifier number of a name already scanned, -1 when there is none.
+int idnumber(const std::string &name) {
+    for (int s = 0; s < NIDENTS; ++s)
+        if (xids[s].length == static_cast<int>(name.size()) &&
+            std::memcmp(idents + xids[s].offset - 1, name.data(), name.size()) == 0)
+            return 256 + s;
+    return -1;
+}
+
+std::string idname(int idnbr) {
+    int s = idnbr - 256;
+    if (s < 0 || s >= NIDENTS || xids[s].length == 0)
+        return "?" + std::to_string(idnbr);
+    return std::string(idents + xids[s].offset - 1, xids[s].length);
+}
+
+// Records of the stored sentence that starts at record i: its extent
+// follows from the counts of its heads.
+int extent(int i) {
+    if (i < 0 || i >= STORESIZE)
+        return 0;
+    const StoredToken &t = bsnt[i];
+    switch (t.kind) {
+    case CONJSY: {
+        int n = 1;
+        for (int k = 0; k < t.idnbr; ++k)
+            n += extent(i + n);
+        return n;
+    }
+    case NOTSY:
+    case FORSY: return 1 + extent(i + 1);
+    case ATOMSY: return 2 + t.idnbr;
+    case EQUALSY: return 3;
+    default: return 1;
+    }
+}
+
+std::string word(const StoredToken &t) {
+    switch (t.kind) {
+    case CONJSY: return "&" + std::to_string(t.idnbr);
+    case NOTSY: return "~";
+    case FORSY: return "F:" + (t.idnbr == -1 ? std::string("-1") : idname(t.idnbr));
+    case ATOMSY: return "A" + std::to_string(t.idnbr);
+    case EQUALSY: return "=";
+    case BOUND: return "b" + std::to_string(t.idnbr);
+    case CONSTANT: return "c" + std::to_string(t.idnbr);
+    case DECLARED: return "d" + std::to_string(t.idnbr);
+    case IDENT: return idname(t.idnbr);
+    default: return "?kind" + std::to_string(t.kind);
+    }
+}
+
+// The expected item a word stands for; line 0 when no position is given.
+StoredToken item(std::string w) {
+    StoredToken t{0, 0, 0, 0};
+    size_t at = w.find('@');
+    if (at != std::string::npos) {
+        std::sscanf(w.c_str() + at + 1, "%d:%d", &t.line, &t.column);
+        w.resize(at);
+    }
+    std::string rest = w.substr(1);
+    if (w == "~") {
+        t.kind = NOTSY;
+        t.idnbr = 1;
+    } else if (w == "=") {
+        t.kind = EQUALSY;
+        t.idnbr = 2;
+    } else if (w[0] == '&') {
+        t.kind = CONJSY;
+        t.idnbr = std::stoi(rest);
+    } else if (w.rfind("F:", 0) == 0) {
+        t.kind = FORSY;
+        t.idnbr = w == "F:-1" ? -1 : idnumber(w.substr(2));
+    } else if (w.size() > 1 && std::isdigit(static_cast<unsigned char>(w[1])) &&
+               std::strchr("Abcd", w[0])) {
+        t.kind = w[0] == 'A' ? ATOMSY : w[0] == 'b' ? BOUND : w[0] == 'c' ? CONSTANT : DECLARED;
+        t.idnbr = std::stoi(rest);
+    } else {
+        t.kind = IDENT;
+        t.idnbr = idnumber(w);
+    }
+    return t;
+}
+
+// Stored sentence k (which may lie just past sntcnt: records taken back
+// stay in the store until overwritten).
+std::string dump(int k) {
+    std::string s;
+    int i = sntarray[k];
+    for (int n = extent(i), j = i; j < i + n; ++j)
+        s += (s.empty() ? "" : " ") + word(bsnt[j]);
+    return s;
+}
+
+// Compares stored sentence k item by item with the expected words.
+::testing::AssertionResult stored(int k, const char *want) {
+    std::istringstream in(want);
+    std::vector<StoredToken> items;
+    for (std::string w; in >> w;)
+        items.push_back(item(w));
+    int i = sntarray[k];
+    int n = extent(i);
+    auto fail = [&](const std::string &why) {
+        return ::testing::AssertionFailure()
+               << "sentence " << k << ": " << why << "\n  stored: " << dump(k)
+               << "\n  wanted: " << want;
+    };
+    if (n != static_cast<int>(items.size()))
+        return fail("length " + std::to_string(n));
+    for (int j = 0; j < n; ++j) {
+        const StoredToken &got = bsnt[i + j], &w = items[j];
+        if (got.kind != w.kind || got.idnbr != w.idnbr)
+            return fail("item " + std::to_string(j + 1));
+        if (w.line != 0 && (got.line != w.line || got.column != w.column))
+            return fail("position of item " + std::to_string(j + 1) + " is " +
+                        std::to_string(got.line) + ":" + std::to_string(got.column));
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The recorded errors in recording order, as "number@line:column".
+std::string recorded() {
+    std::string s;
+    for (int e = 1; e <= errcnt; ++e)
+        s += (s.empty() ? "" : " ") + std::to_string(errs[e].errnum) + "@" +
+             std::to_string(errs[e].line) + ":" + std::to_string(errs[e].column);
+    return s;
+}
+
+// One axiom on line 5 after a fixed environ: x, y, z reserved for T, w not
+// reserved, a and b constants of type T, c of type U.  The axiom is written
+// "S: " + sentence, so the sentence starts in column 4.
+const char *const environ_prefix =
+    "environ\n"
+    "reserve x, y, z for T;\n"
+    "given a, b being T;\n"
+    "given c being U;\n"
+    "S: ";
+
+TEST_F(FromSource, SentenceForms) {
+    const struct {
+        const char *sentence;
+        const char *want;
+        const char *errors;  // recorded errors in recording order
+    } cases[] = {
+        // Negation runs, also across parentheses.
+        {"not not P[a]", "A1 P c1", ""},
+        {"not not not P[a]", "~@5:4 A1 P c1", ""},
+        {"not (not P[])", "A0 P", ""},
+        {"not not (not P[])", "~@5:13 A0 P", ""},
+        {"not (not (not P[]))", "~@5:4 A0 P", ""},
+        {"not (P[] & Q[])", "~@5:4 &2 A0 P A0 Q", ""},
+        // Flattening and the empty conjunction.
+        {"(P[] & Q[]) & (R[] & S[])", "&4@5:5 A0 P A0 Q A0 R A0 S", ""},
+        {"P[] & (Q[] & R[])", "&3 A0@5:4 P A0@5:11 Q A0 R", ""},
+        {"contradiction", "~@5:4 &0@5:4", ""},
+        {"not contradiction", "&0@5:8", ""},
+        {"P[] & not contradiction", "A0 P", ""},
+        {"not contradiction & P[]", "A0 P", ""},
+        {"(P[] & Q[]) & not contradiction", "&2 A0 P A0 Q", ""},
+        {"(not contradiction) & (not contradiction)", "&0", ""},
+        {"not (P[] & not contradiction)", "~ A0 P", ""},
+        // or, implies (& binds tighter), iff with its copies.
+        {"P[] or Q[]", "~ &2 ~ A0 P ~ A0 Q", ""},
+        {"not P[] or Q[]", "~ &2 A0 P ~ A0 Q", ""},
+        {"P[] or Q[] or R[]", "~ &3 ~ A0 P ~ A0 Q ~ A0 R", ""},
+        {"P[] & Q[] or R[]", "~ &2 ~ &2 A0 P A0 Q ~ A0 R", ""},
+        {"P[] implies Q[] & R[]", "~ &2 A0 P ~ &2 A0 Q A0 R", ""},
+        {"P[] & Q[] implies R[]", "~ &3 A0 P A0 Q ~ A0 R", ""},
+        {"P[] implies not Q[]", "~ &2 A0 P A0 Q", ""},
+        {"P[] or Q[] implies R[]", "~ &2 ~ &2 ~ A0 P ~ A0 Q ~ A0 R", ""},
+        {"P[] iff Q[]", "&2 ~ &2 A0 P ~ A0 Q ~ &2 A0 Q ~ A0 P", ""},
+        {"P[] & Q[] iff R[]", "&2 ~ &3 A0 P A0 Q ~ A0 R ~ &2 A0 R ~ &2 A0 P A0 Q", ""},
+        {"not P[a] iff a = b", "&2 ~ &2 ~ A1 P c1 ~ = c1 c2 ~ &2 = c1 c2 A1 P c1", ""},
+        // Atoms, equality and inequality.
+        {"P[]", "A0@5:4 P@5:4", ""},
+        {"P[a, b, c]", "A3 P c1@5:6 c2@5:9 c3@5:12", ""},
+        {"a = b", "=@5:6 c1@5:4 c2@5:8", ""},
+        {"a <> b", "~@5:4 =@5:6 c1@5:4 c2@5:9", ""},
+        {"not a <> b", "= c1 c2", ""},
+        {"a = c", "= c1 c3", "72@5:6"},
+        {"a <> c", "~ = c1 c3", "72@5:6"},
+        // Undeclared terms: left before right, and no type error then.
+        {"x = c", "= x c3", "70@5:4"},
+        {"x <> y", "~@5:4 = x y", "70@5:4 70@5:9"},
+        {"P[x, a, y]", "A3 P x c1 y", "70@5:6 70@5:12"},
+        // Quantifiers: the types of FORSY, numbering and hiding.
+        {"for x being U, y holds P[x, y]", "F:U F:T A2 P b1 b2", ""},
+        {"for w holds P[w]", "F:-1 A1 P b1", "75@5:8"},
+        {"for w holds w = a", "F:-1 = b1 c1", "75@5:8"},
+        {"for x st P[x] holds Q[x]", "F:T ~ &2 A1 P b1 ~ A1 Q b1", ""},
+        {"for x st P[x] for y st Q[y] holds R[x, y]",
+         "F:T ~ &2 A1 P b1 ~ F:T ~ &2 A1 Q b2 ~ A2 R b1 b2", ""},
+        {"for x for y holds R[x, y]", "F:T F:T A2 R b1 b2", ""},
+        {"for x holds for x holds P[x]", "F:T F:T A1 P b2", ""},
+        {"for x holds for x being U holds x = a", "F:T F:U = b2 c1", "72@5:38"},
+        {"(for x holds P[x]) & (for y holds Q[y])", "&2 F:T A1 P b1 F:T A1 Q b1", ""},
+        {"for x, y holds ex z st R[x, y, z]", "F:T F:T ~ F:T ~ A3 R b1 b2 b3", ""},
+        {"for x holds (ex y st R[x, y]) & (ex z st R[z, x])",
+         "F:T &2 ~ F:T ~ A2 R b1 b2 ~ F:T ~ A2 R b2 b1", ""},
+        {"ex x st P[x]", "~@5:7 F:T ~@5:12 A1 P b1", ""},
+        {"ex x st not P[x]", "~ F:T A1 P b1", ""},
+        {"ex x being U, y st R[x, y, a]", "~ F:U F:T ~ A3 R b1 b2 c1", ""},
+        {"ex a st P[a]", "~ F:-1 ~ A1 P b1", "75@5:7"},
+        {"(for x holds P[x]) & P[x]", "&2 F:T A1 P b1 A1 P x", "70@5:27"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sentence);
+        SetUp();
+        parse(std::string(environ_prefix) + c.sentence + "\n");
+        ASSERT_EQ(sntcnt, 1);
+        EXPECT_TRUE(stored(1, c.want));
+        EXPECT_EQ(recorded(), c.errors);
+        EXPECT_EQ(varcnt, 3);  // the given constants: every bound variable is gone
+        EXPECT_EQ(forcnt, 0);
+    }
+}
+
+// Whole texts: the sentences stored along a text body, numbered in the
+// order of storing.
+TEST_F(FromSource, StatementsAndConsider) {
+    const struct {
+        const char *text;
+        struct {
+            int snt;
+            const char *want;
+        } stored[6];
+        const char *errors;
+    } cases[] = {
+        // Statements store their propositions; a closed now stores what it
+        // proves in place of its inner sentences; consider stores its
+        // proposition with the new constant and, just past sntcnt, the
+        // existential put to the checker.
+        {"environ reserve x for T; A1: for x holds P[x]; given a being T\n"
+         "begin B: P[a] by A1; now assume Q[a]; thus P[a] by A1 end;\n"
+         "consider y being T such that L2: P[y] by B\n",
+         {{1, "F:T A1 P b1"},
+          {2, "A1 P c1"},
+          {3, "~ &2 A1 Q c1 ~ A1 P c1"},
+          {4, "A1 P c2"},
+          {5, "~ F:T ~ A1 P b1"}},
+         ""},
+        // The new constant becomes BOUND 1 and an older one stays CONSTANT;
+        // bound variables inside move up behind it.
+        {"environ given a being T; A1: ex u being T st for x being T holds R[u, x, a]\n"
+         "begin consider u being T such that for x being T holds R[u, x, a] by A1\n",
+         {{2, "F:T A3 R c2 b1 c1"}, {3, "~ F:T ~ F:T A3 R b1 b2 c1"}},
+         ""},
+        {"environ given a being T; A1: ex u, v being T st R[v, a, u]\n"
+         "begin consider u, v being T such that R[v, a, u] by A1\n",
+         {{2, "A3 R c3 c1 c2"}, {3, "~ F:T F:T ~ A3 R b2 c1 b1"}},
+         ""},
+        // A bare consider declares a constant and stores nothing: the next
+        // consider numbers its constant after it.
+        {"environ given a being T; A1: ex u being T st R[u, a]\n"
+         "begin consider b being T; consider u being T such that R[u, a] by A1\n",
+         {{1, "~ F:T ~ A2 R b1 c1"}, {2, "A2 R c3 c1"}, {3, "~ F:T ~ A2 R b1 c1"}},
+         ""},
+        // let variables are DECLARED; the proof's inner sentences stay in
+        // the store past sntcnt.
+        {"environ begin for x being T holds x = x proof let y being T; thus y = y end\n",
+         {{1, "F:T = b1 b1"}, {2, "= d1 d1"}},
+         ""},
+        // A given constant without written type takes its reservation, or
+        // none (75 at the variable).
+        {"environ reserve c for T; given c, d; A: c = d\n",
+         {{1, "= c1 c2"}},
+         "75@1:35"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        parse(c.text);
+        for (const auto &s : c.stored) {
+            if (s.snt) {
+                EXPECT_TRUE(stored(s.snt, s.want));
+            }
+        }
+        EXPECT_EQ(recorded(), c.errors);
+    }
+}
+
+// addscope on a proposition as the parser built it: only constants above
+// the base turn bound.
+TEST_F(FromSource, AddscopeOnParsedSentence) {
+    parse("environ given a, b being T; A: for x being T holds R[b, x, a]\n");
+    clear(fsnt);
+    int first = -1, prev = -1;
+    for (int j = sntarray[1]; j < nextfree; ++j) {
+        Token t = notoken();
+        t.kind = bsnt[j].kind;
+        t.idnbr = bsnt[j].idnbr;
+        prev = append(t, prev, fsnt);
+        if (first < 0)
+            first = prev;
+    }
+    int vars = addword(IDENT, 0, 1, 1).pos;
+    addscope(vars, first, 1);
+    std::string got;
+    for (int i = first; i >= 0; i = next(i, fsnt)) {
+        StoredToken s{cont(i, fsnt).kind, cont(i, fsnt).idnbr, 0, 0};
+        got += (got.empty() ? "" : " ") + word(s);
+    }
+    EXPECT_EQ(got, "F:T A3 R b1 b2 c1");
 }
 
 }  // namespace
