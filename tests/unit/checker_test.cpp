@@ -683,6 +683,34 @@ TEST_F(CheckerTest, InstancesOfNestedQuantifiersAndEqualities)
     EXPECT_EQ(judge({porq, npa, nqb}, contra), 99);
 }
 
+TEST_F(CheckerTest, DeepExistentialsOpenLevelsUpToTheTableBound)
+{
+    // ex u1, ..., un being T st P[u1, ..., un] from P[a, ..., a]: a consider
+    // with many constants gives such sentences; level n must be opened
+    int a = constant(T);
+    for (int n : {25, MAXLEVEL, MAXLEVEL + 1}) {
+        int prem = stored + 1;
+        sntarray[prem] = storeend;
+        bsnt[storeend++] = at(n);
+        bsnt[storeend++] = id(P);
+        for (int i = 0; i < n; i++)
+            bsnt[storeend++] = cn(a);
+        int ex = stored + 2;
+        sntarray[ex] = storeend;
+        bsnt[storeend++] = no();
+        for (int i = 0; i < n; i++)
+            bsnt[storeend++] = fa(T);
+        bsnt[storeend++] = no();
+        bsnt[storeend++] = at(n);
+        bsnt[storeend++] = id(P);
+        for (int i = 1; i <= n; i++)
+            bsnt[storeend++] = bd(i);
+        stored += 2;
+        // a level beyond the table is not expanded: no instance, not accepted
+        EXPECT_EQ(judge({prem}, ex), n <= MAXLEVEL ? 0 : 99) << n;
+    }
+}
+
 TEST_F(CheckerTest, InstancePoolLimitsOneUniversalSentence)
 {
     // for x, y being T holds not (x = x & y = y): N constants give N * N
