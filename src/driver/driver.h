@@ -63,6 +63,13 @@ void sorterrs();
 void phead();
 void ptail();
 
+// The error lines written instead of the listing: "FILE:LINE:COLUMN:
+// message" for every error the listing shows; FILE is inputname.
+extern const char *inputname;  // the file checked, "<stdin>" for standard input
+void werrlines();
+// What main and stoprun write at the end of a run: werrs, or werrlines.
+extern void (*listingwriter)();
+
 // Write the listing and end the run with the fatal exit status.
 [[noreturn]] void stoprun();
 // Exit statuses: a normal run and every fatal stop.
