@@ -115,7 +115,7 @@ void werrs()
 
 [[noreturn]] void stoprun()
 {
-    werrs();
+    listingwriter();
     fflush(stdout);
     exit(EXIT_FATAL);
 }
