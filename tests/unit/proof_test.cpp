@@ -263,6 +263,29 @@ TEST_F(Proof, OnlyTheFirstFailureIsReported) {
     EXPECT_EQ(proofcnt, 0);
 }
 
+// "thesis" with no proof open (none at all, or only a now) is reported
+// and ends the run; while a thesis error silences recording it becomes the
+// empty conjunction, so the sentence around it stays well formed.
+TEST_F(Proof, ThesisOutsideAProofWhileSilenced) {
+    for (int nows = 0; nows <= 1; nows++) {
+        SetUp();
+        if (nows)
+            addproof(notoken(), 0, 0);
+        thesiserrors = 1;
+        clear(fsnt);
+        Token t = findthesis(word("P0"));
+        EXPECT_EQ(errcnt, 0);
+        EXPECT_EQ(t.kind, CONJSY);
+        EXPECT_EQ(t.idnbr, 0);
+        EXPECT_EQ(next(t.pos, fsnt), -1);
+    }
+}
+
+TEST_F(ProofDeath, ThesisOutsideAProofEndsTheRun) {
+    addproof(notoken(), 0, 0);
+    EXPECT_EXIT(findthesis(word("P0")), ::testing::ExitedWithCode(EXIT_FATAL), "");
+}
+
 TEST_F(ProofDeath, NowThesisOutgrowingItsBuffer) {
     addproof(notoken(), 0, 0);
     std::string big = "A9 P1 b1 b1 b1 b1 b1 b1 b1 b1 b1";  // 11 items
