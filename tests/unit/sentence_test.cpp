@@ -795,6 +795,10 @@ TEST_F(FromSource, StatementsAndConsider) {
         {"environ begin for x being T holds x = x proof let y being T; thus y = y end\n",
          {{1, "F:T = b1 b1"}, {2, "= d1 d1"}},
          ""},
+        // The latest reservation of a name wins.
+        {"environ reserve x for T; reserve y, x for U; A: for x holds P[x]\n",
+         {{1, "F:U A1 P b1"}},
+         ""},
         // A given constant without written type takes its reservation, or
         // none (75 at the variable).
         {"environ reserve c for T; given c, d; A: c = d\n",
