@@ -376,11 +376,9 @@ int gwhenfalse(int f, int pos, Token loc)
     if (head == CONJSY && !B) {
         // one component must be false
         int comp = pos + 2;
-        for (int j = 0; j < n; j++) {
-            if (comp >= CHECKSIZE)
-                break;
+        for (int j = 0; j < n && comp < pos + len; j++) {
             result = joininsts(result, gwhenfalse(1, comp, loc));
-            comp += check[comp].val;
+            comp += check[comp].val > 0 ? check[comp].val : len;
         }
         return result;
     }
@@ -396,10 +394,10 @@ int gwhenfalse(int f, int pos, Token loc)
         int counts[MAXCONJ];
         int comp = pos + 2;
         for (int j = 0; j < n; j++) {
-            lists[j] = comp < CHECKSIZE ? gwhenfalse(0, comp, loc) : -1;
+            lists[j] = comp < pos + len ? gwhenfalse(0, comp, loc) : -1;
             counts[j] = listlength(lists[j]);
-            if (comp < CHECKSIZE)
-                comp += check[comp].val;
+            if (comp < pos + len)
+                comp += check[comp].val > 0 ? check[comp].val : len;
         }
         for (int i = 2; i <= n; i++)
             for (int m = n; m >= i; m--)
