@@ -38,6 +38,9 @@ void init_environ()
     labcnt = 0;
     varcnt = 0;
     predeclcnt = 0;
+    // A new text starts from nothing: "_PREVIOUS" must not reach back into
+    // the store of the text before it.
+    prevsnt = 0;
     temperr = noninfererrs;
 
     free(table);
