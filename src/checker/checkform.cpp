@@ -55,11 +55,12 @@ int appendsnt(Token loc)
 {
     if (checkindex < 0 || checkindex >= CHECKSIZE || !storeok(bigindex))
         return fullerr(loc);
-    if (bsnt[bigindex].kind == NOTSY) {
+    // The store never holds two NOTSY in a row; should it, every further
+    // one flips the sign again rather than leave the copy out of step.
+    check[checkindex].kind = POSITIVE;
+    while (storeok(bigindex) && bsnt[bigindex].kind == NOTSY) {
         ++bigindex;
-        check[checkindex].kind = NEGATIVE;
-    } else {
-        check[checkindex].kind = POSITIVE;
+        check[checkindex].kind = check[checkindex].kind == POSITIVE ? NEGATIVE : POSITIVE;
     }
     int s = checkindex;
     if (!increment(&checkindex, CHECKSIZE) || !storeok(bigindex))

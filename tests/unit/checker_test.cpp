@@ -163,6 +163,15 @@ TEST_F(CheckerTest, CopiesSignsConjunctionsAndDeclaredTerms)
         EXPECT_EQ(check[i].val, want[i].val) << "entry " << i;
     }
     EXPECT_EQ(bigindex, storeend);
+
+    // a doubled negation, which the builders never store, keeps the copy in step
+    s = store({no(), no(), at(0), id(P)});
+    checkindex = 0;
+    bigindex = sntarray[s];
+    ASSERT_EQ(appendsnt(loc), 1);
+    EXPECT_EQ(check[0].kind, POSITIVE);
+    EXPECT_EQ(check[0].val, 3);
+    EXPECT_EQ(check[1].kind, ATOMSY);
 }
 
 TEST_F(CheckerTest, CheckFormHolds1999EntriesAndRejectsThe2000th)
