@@ -23,8 +23,14 @@ int columnno = 0;
 
 static long lexpos = 0;  // next byte of intext to scan
 
+// The last search for a line end (nextlineend below).
+static const char *endtext = nullptr;  // the input it was made in
+static long endfrom = 0;               // where it started
+static long endat = -1;                // the line end it found
+
 void lexrestart()
 {
+    endtext = nullptr;
     lexpos = 0;
     lineno = 1;
     columnno = 0;
@@ -103,14 +109,31 @@ static int lineend(long p)
     return 0;
 }
 
+// The first line end at or after p, inlen when there is none.  The last
+// search is remembered: every start between its starting point and the
+// line end it found has the same answer.  Without this, a run of marker
+// characters on a last line without a line end ("!!!!..." scanned one
+// character at a time while errors are dropped) would search to the end of
+// the input once per character.
+static long nextlineend(long p)
+{
+    if (endtext != intext || p < endfrom || p > endat) {
+        long q = p;
+        while (q < inlen && lineend(q) == 0)
+            q++;
+        endtext = intext;
+        endfrom = p;
+        endat = q;
+    }
+    return endat;
+}
+
 // The comment rules: from p, two marker characters, then anything up to
 // and including a line end.  Returns the length matched, 0 when the line
 // has no line end (then the rule does not match at all).
 static long commentlength(long p)
 {
-    long q = p + 2;
-    while (q < inlen && lineend(q) == 0)
-        q++;
+    long q = nextlineend(p + 2);
     if (q >= inlen)
         return 0;
     return q + lineend(q) - p;
