@@ -1,0 +1,406 @@
+#!/usr/bin/env python3
+"""Differential test of the inference checker against z3.
+
+Generates random texts (textgen.py) with a fixed seed, runs quorliand on
+each, reads from the listing which statement lines were "Not accepted" or met
+a restriction of the checker, and asks one z3 process about the same
+inferences (the cited sentences plus the negated statement: unsat = valid,
+sat = countermodel, unknown = no verdict).
+
+Rules:
+  * quantifier-free inferences: accepted exactly when z3 proves them valid,
+    unless a restriction error (102, 104, 119, 120) leaves no verdict;
+  * inferences with quantifiers: never accepted when z3 finds a
+    countermodel; the share of valid ones accepted is only reported.
+
+With --model the verdicts are also computed by a slow model of the
+refutation (model.py) and every statement where binary and model differ is
+a failure too (except where one side met the evaluation or instance pool,
+errors 104 and 119): this catches a checker that became weaker, which z3
+cannot see for inferences with quantifiers.  Without --bin the model stands
+in for the binary.
+
+Exit status 0 when there was no disagreement and no run failed, 1 otherwise;
+the texts of a failing run are kept and their directory is printed.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import textgen  # noqa: E402
+import model    # noqa: E402
+
+MESSAGES = {
+    "Not accepted": 99,
+    "Implementation restriction: too many basic sentences": 102,
+    "Implementation restriction: too many evaluations": 104,
+    "Implementation restriction:  too many instances generated in checker": 119,
+    "Implementation restriction:  justification too large": 120,
+}
+RESTRICTIONS = (102, 104, 119, 120)
+MARKER = re.compile(r"^\*\*\**\^$")
+
+
+def read_listing(out):
+    """Maps input line numbers to the error number shown under them (only
+    the first error of a line is shown; -1 for an unexpected message).
+    Returns (errors, number of input lines, verdict, unexpected messages)."""
+    errors = {}
+    unknown = []
+    line_no = 0
+    expect_msg = False
+    verdict = None
+    lines = out.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    for line in lines:
+        if line.startswith("!!"):
+            if line == "!! Thanks, OK":
+                verdict = "ok"
+            elif line == "!! S O R R Y":
+                verdict = "sorry"
+            continue
+        if line.startswith("**"):
+            if expect_msg:
+                msg = line[2:].strip()
+                n = MESSAGES.get(msg)
+                if n is None:
+                    unknown.append((line_no, msg))
+                    n = -1
+                errors[line_no] = n
+                expect_msg = False
+            elif MARKER.match(line):
+                expect_msg = True
+            continue
+        line_no += 1
+    return errors, line_no, verdict, unknown
+
+
+def run_bin(binary, path, timeout=60):
+    with open(path, "rb") as f:
+        try:
+            p = subprocess.run([binary], stdin=f, capture_output=True,
+                               timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, "", "timeout"
+    return p.returncode, p.stdout.decode("latin-1"), \
+        p.stderr.decode("latin-1")
+
+
+def run_z3(z3, script, workdir):
+    path = os.path.join(workdir, "queries.smt2")
+    with open(path, "w") as f:
+        f.write(script)
+    p = subprocess.run([z3, "-smt2", path], capture_output=True, text=True)
+    answers = {}
+    cur = None
+    for line in p.stdout.split("\n"):
+        line = line.strip()
+        if not line:
+            continue
+        if line.startswith("q") and line[1:].isdigit():
+            cur = int(line[1:])
+        elif line in ("sat", "unsat", "unknown") and cur is not None:
+            answers[cur] = line
+            cur = None
+        else:
+            raise RuntimeError("z3 said: %s\n(script %s)" % (line, path))
+    return answers
+
+
+def binary_verdicts(t, rc, out, err):
+    """Verdict per statement line from one listing: 'accepted', 'rejected'
+    or a restriction error number.  Returns (verdicts, problems)."""
+    problems = []
+    if rc is None:
+        return None, ["quorliand timed out"]
+    errors, nlines, verdict, unknown = read_listing(out)
+    if rc not in (0, 1):
+        problems.append("exit status %d" % rc)
+    if err:
+        problems.append("standard error: %s" % err[:2000])
+    if nlines != len(t.lines):
+        problems.append("listing has %d input lines, text has %d"
+                        % (nlines, len(t.lines)))
+    if verdict is None:
+        problems.append("no verdict line")
+    elif (verdict == "ok") != (not errors):
+        problems.append("verdict %s with %d errors" % (verdict, len(errors)))
+    if rc in (0, 1) and verdict and (rc == 0) != (verdict == "ok"):
+        problems.append("exit status %d with verdict %s" % (rc, verdict))
+    for ln, msg in unknown:
+        problems.append("line %d: unexpected error: %s" % (ln, msg))
+    stmt_lines = {s.line for s in t.statements}
+    for ln in errors:
+        if ln not in stmt_lines:
+            problems.append("error %d on line %d, not a statement"
+                            % (errors[ln], ln))
+    if problems:
+        return None, problems
+    v = {}
+    for st in t.statements:
+        e = errors.get(st.line)
+        v[st.line] = 'accepted' if e is None else \
+            'rejected' if e == 99 else e
+    return v, []
+
+
+def cited(t, st):
+    pool = dict(t.axioms)
+    for s in t.statements:
+        if s is st:
+            break
+        if s.label:
+            pool[s.label] = s.prop
+    return [pool[r] for r in st.refs]
+
+
+def stmt_line(st, refs):
+    """The statement's line, unlabelled, citing refs."""
+    just = (" by " + ", ".join(refs)) if refs else ""
+    if st.chosen:
+        return "consider %s being %s such that %s%s;" % (
+            st.chosen[0], st.chosen[1], st.text, just)
+    return "%s%s;" % (st.text, just)
+
+
+def reduced_text(t, st, refs=None):
+    """The text cut down to one statement: declarations (constants chosen
+    by earlier `consider` statements become given ones), the cited
+    sentences as axioms, the statement."""
+    refs = st.refs if refs is None else refs
+    v = t.vocab
+    lines = ["environ"] + v.reserve_lines + v.given_lines
+    for s in t.statements:
+        if s is st:
+            break
+        if s.chosen:
+            lines.append("given %s being %s;" % s.chosen)
+    bylab = {s.label: s for s in t.statements if s.label}
+    for r in refs:
+        if r in t.axioms:
+            lines.append([l for l in t.lines if l.startswith(r + ": ")][0])
+        else:
+            lines.append("%s: %s;" % (r, bylab[r].text))
+    lines.append("begin")
+    lines.append(stmt_line(st, refs))
+    return "\n".join(lines) + "\n"
+
+
+def minimise(args, workdir, t, st, c, z):
+    """Drops cited sentences while the binary's verdict and z3's stay the
+    same; returns the smallest text found."""
+    pool = dict(t.axioms)
+    for s in t.statements:
+        if s is st:
+            break
+        if s.label:
+            pool[s.label] = s.prop
+    rp = os.path.join(workdir, "reduced.txt")
+
+    def same(refs):
+        text = reduced_text(t, st, refs)
+        with open(rp, "w") as f:
+            f.write(text)
+        rc, out, _ = run_bin(args.bin, rp)
+        errors, _, _, _ = read_listing(out or "")
+        e = errors.get(len(text.splitlines()))
+        if describe('accepted' if e is None else
+                    'rejected' if e == 99 else e) != describe(c):
+            return False
+        script = ["(set-option :timeout %d)" % args.timeout]
+        script += textgen.smt_decls(t.vocab)
+        script += ["(assert %s)" % textgen.smt(pool[r]) for r in refs]
+        script += ["(assert (not %s))" % textgen.smt(st.checked),
+                   '(echo "q0")', "(check-sat)"]
+        return run_z3(args.z3, "\n".join(script) + "\n",
+                      workdir).get(0) == z
+
+    refs = list(st.refs)
+    if not same(refs):
+        return None
+    for r in list(refs):
+        trial = [x for x in refs if x != r]
+        if same(trial):
+            refs = trial
+    return reduced_text(t, st, refs)
+
+
+def describe(v):
+    return v if isinstance(v, str) else "error %d" % v
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--bin", help="the quorliand binary")
+    ap.add_argument("--z3", default="z3")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--count", type=int, default=3000,
+                    help="number of inferences to generate")
+    ap.add_argument("--per-text", type=int, default=50,
+                    help="statements per text (at most 90: every rejection "
+                    "takes one of the 100 entries of the error list)")
+    ap.add_argument("--timeout", type=int, default=3000,
+                    help="z3 time per query, in milliseconds")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    ap.add_argument("--keep", help="directory to keep the texts in")
+    ap.add_argument("--model", action="store_true",
+                    help="also compare the binary with the model")
+    ap.add_argument("--max-report", type=int, default=5,
+                    help="disagreements printed in full")
+    args = ap.parse_args()
+    args.per_text = max(1, min(args.per_text, 90))
+
+    rng = random.Random(args.seed)
+    texts = []
+    total = 0
+    while total < args.count:
+        t = textgen.make_text(rng, min(args.per_text, args.count - total))
+        texts.append(t)
+        total += len(t.statements)
+
+    workdir = args.keep or tempfile.mkdtemp(prefix="quor-oracle.")
+    os.makedirs(workdir, exist_ok=True)
+    paths = []
+    for i, t in enumerate(texts):
+        p = os.path.join(workdir, "t%04d.txt" % i)
+        with open(p, "w") as f:
+            f.write("\n".join(t.lines) + "\n")
+        paths.append(p)
+
+    script, nq = textgen.smt_script(texts, args.timeout)
+    answers = run_z3(args.z3, script, workdir)
+    if len(answers) != nq:
+        print("z3 answered %d of %d queries" % (len(answers), nq))
+        return 1
+
+    failures = []
+    if args.bin:
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as ex:
+            results = list(ex.map(lambda p: run_bin(args.bin, p), paths))
+        verdicts = []
+        for path, t, r in zip(paths, texts, results):
+            v, problems = binary_verdicts(t, *r)
+            if problems:
+                failures.append("%s:\n  %s\n%s" % (
+                    path, "\n  ".join(problems), r[1]))
+            verdicts.append(v)
+    else:
+        verdicts = [None] * len(texts)
+    use_model = args.model or not args.bin
+    if use_model:
+        mverdicts = [{st.line: model.judge(t, st) for st in t.statements}
+                     for t in texts]
+        if not args.bin:
+            verdicts = mverdicts
+
+    disagreements = []
+    model_diffs = []
+    # per class of inference ("qf", "q"): counts of z3 verdicts and of the
+    # checker's acceptances among them
+    s = {k: {"all": 0, "valid": 0, "invalid": 0, "unknown": 0,
+             "noverdict": 0, "valid_acc": 0, "invalid_acc": 0}
+         for k in ("qf", "q")}
+    restr_counts = {}
+    q = -1
+    for ti, t in enumerate(texts):
+        for st in t.statements:
+            q += 1
+            if verdicts[ti] is None:
+                continue
+            z = answers[q]
+            c = verdicts[ti][st.line]
+            if use_model and args.bin and mverdicts[ti][st.line] != c:
+                model_diffs.append((paths[ti], t, st, c,
+                                    mverdicts[ti][st.line], z))
+            quant = any(textgen.has_quant(f)
+                        for f in cited(t, st) + [st.checked])
+            k = s["q" if quant else "qf"]
+            k["all"] += 1
+            if not isinstance(c, str):
+                restr_counts[c] = restr_counts.get(c, 0) + 1
+                k["noverdict"] += 1
+                continue
+            if z == "unknown":
+                k["unknown"] += 1
+                continue
+            valid = z == "unsat"
+            accepted = c == 'accepted'
+            k["valid" if valid else "invalid"] += 1
+            if accepted:
+                k["valid_acc" if valid else "invalid_acc"] += 1
+            if accepted != valid and (not quant or accepted):
+                disagreements.append((paths[ti], t, st, c, z))
+
+    # A difference between binary and model is a failure unless one side
+    # met the pools of evaluations or instances (104, 119), where the model
+    # only approximates the bookkeeping of the free lists.
+    hard_diffs = [d for d in model_diffs if 104 not in d[3:5]
+                  and 119 not in d[3:5]]
+
+    for path, t, st, c, z in disagreements[:args.max_report]:
+        red = reduced_text(t, st)
+        print("=" * 72)
+        print("DISAGREEMENT in %s, line %d" % (path, st.line))
+        print("statement: %s" % t.lines[st.line - 1])
+        print("checker: %s; z3: %s (%s)" % (
+            describe(c), z, "valid" if z == "unsat" else "countermodel"))
+        red = minimise(args, workdir, t, st, c, z) if args.bin else red
+        if red:
+            print("reduced text (same verdicts):")
+            print(red)
+        else:
+            print("whole text:")
+            print("\n".join(t.lines))
+        if use_model and args.bin:
+            print("model: %s" % describe(model.judge(t, st)))
+    for f in failures[:args.max_report]:
+        print("=" * 72)
+        print("RUN FAILURE " + f)
+    if model_diffs:
+        print("=" * 72)
+        print("binary and model differ on %d statements (%d outside the "
+              "pools):" % (len(model_diffs), len(hard_diffs)))
+        for path, t, st, c, m, z in model_diffs[:args.max_report]:
+            print("%s line %d: binary %s, model %s, z3 %s" % (
+                path, st.line, describe(c), describe(m), z))
+            print(reduced_text(t, st))
+
+    def pct(a, b):
+        return "%.1f%%" % (100.0 * a / b) if b else "-"
+    print("oracle: seed %d, %d texts, %d inferences, checker: %s"
+          % (args.seed, len(texts), q + 1,
+             "binary" if args.bin else "model"))
+    for name, k in (("quantifier-free", s["qf"]),
+                    ("with quantifiers", s["q"])):
+        print("  %s: %d; no verdict %d, z3 unknown %d; z3 valid %d, "
+              "accepted %d (%s); z3 countermodel %d, accepted %d"
+              % (name, k["all"], k["noverdict"], k["unknown"], k["valid"],
+                 k["valid_acc"], pct(k["valid_acc"], k["valid"]),
+                 k["invalid"], k["invalid_acc"]))
+    if restr_counts:
+        print("  restriction errors: " + ", ".join(
+            "%d x%d" % (e, n) for e, n in sorted(restr_counts.items())))
+    print("  disagreements with z3: %d, run failures: %d%s" % (
+        len(disagreements), len(failures),
+        ", binary/model differences: %d (%d outside the pools)"
+        % (len(model_diffs), len(hard_diffs))
+        if use_model and args.bin else ""))
+    bad = disagreements or failures or hard_diffs
+    if bad:
+        print("  texts kept in %s" % workdir)
+    elif not args.keep:
+        shutil.rmtree(workdir, ignore_errors=True)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

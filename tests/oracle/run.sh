@@ -1,0 +1,20 @@
+#!/bin/sh
+# Differential test of quorliand's inference checker against z3.
+#
+#   tests/oracle/run.sh [BINARY] [options of oracle.py]
+#
+# BINARY defaults to build/quorliand.  The suite's run (ctest oracle/z3) is
+#   tests/oracle/run.sh build/quorliand --seed 1 --count 5000 --model
+# A longer run, with another seed each time:
+#   tests/oracle/run.sh build/quorliand --seed 7 --count 200000 --model
+# Without --model only the z3 rules are applied.  Other options: --per-text N
+# (statements per text), --timeout MS (z3 per query), --keep DIR (keep the
+# texts and the z3 script), --max-report N, --z3 PATH.
+here=$(dirname "$0")
+bin=build/quorliand
+case "$1" in
+  ""|-*) ;;
+  *) bin=$1; shift ;;
+esac
+[ $# -gt 0 ] || set -- --seed 1 --count 5000 --model
+exec python3 "$here/oracle.py" --bin "$bin" "$@"
