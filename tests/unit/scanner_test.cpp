@@ -161,6 +161,24 @@ TEST_F(ScannerTest, EqualsCommentsAndCommentLines)
     EXPECT_EQ(codes(), "257 272 272");
 }
 
+// Marks on a last line without a line end are single characters, one token
+// each; comment lines before them are still comments.  The long run must
+// scan in linear time (every mark once looks for a line end).
+TEST_F(ScannerTest, MarksWithoutLineEndAfterCommentLines)
+{
+    scan("!!!\n**!\n==\n!!**==");
+    EXPECT_EQ(codes(), "33 33 42 42 272 272");
+    EXPECT_EQ(positions(), "4:1 4:2 4:3 4:4 4:5 4:6");
+    constexpr long RUN = 400000;
+    start("!! c\n" + std::string(RUN, '!'));
+    long count = 0;
+    while (yylex() == '!')
+        count++;
+    EXPECT_EQ(count, RUN);
+    EXPECT_EQ(yylval.line, 2);
+    EXPECT_EQ(yylval.column, RUN);
+}
+
 TEST_F(ScannerTest, Apostrophes)
 {
     scan("a'b x'' ' x x'");
