@@ -59,6 +59,9 @@ const char *errmessage(int n);  // the catalogue text, nullptr for none
 
 // ---- Listing -------------------------------------------------------------
 void werrs();
+// Walks the input lines and, under each, the errors the listing shows.
+void walklisting(void (*online)(const char *text, long len, bool ended),
+                 void (*onerror)(int line, const ErrorEntry &e, bool first));
 void sorterrs();
 void phead();
 void ptail();

@@ -57,9 +57,14 @@ static void messageline(const ErrorEntry &e)
     perr(e.errnum);
 }
 
-void werrs()
+// Walks the input line by line and, under each line, the errors the
+// listing shows for it: the line's first error in sorted order (error 99
+// with its column moved to the last ';' of the line, or to its last
+// character), then the follow-up entries 1000 and above of the same line.
+// Entries on line 0 or past the last line are never shown.
+void walklisting(void (*online)(const char *text, long len, bool ended),
+                 void (*onerror)(int line, const ErrorEntry &e, bool first))
 {
-    phead();
     int count = errcnt < MAXERRS + 1 ? errcnt : MAXERRS + 1;
     if (count >= 2)
         sorterrs();
@@ -80,15 +85,8 @@ void werrs()
         long chars = end - start;
         if (ended && chars > 0 && intext[end - 1] == '\r')
             chars--;
-
-        bool skip = end - start >= 2 &&
-                    ((intext[start] == '!' && intext[start + 1] == '!') ||
-                     (intext[start] == '*' && intext[start + 1] == '*'));
-        if (!skip) {
-            fwrite(intext + start, 1, at - start, stdout);
-            if (!ended)
-                putchar('\n');
-        }
+        if (online != nullptr)
+            online(intext + start, at - start, ended);
         long lastsemi = -1;
         for (long k = 0; k < chars; k++)
             if (intext[start + k] == ';')
@@ -101,15 +99,41 @@ void werrs()
             ErrorEntry &e = errs[entry];
             if (e.errnum == 99)
                 e.column = static_cast<int>(lastsemi >= 0 ? lastsemi + 1 : chars);
-            pad(e.column, '*');
-            fputs("^\n", stdout);
-            messageline(e);
+            onerror(line, e, true);
             entry++;
             for (; entry <= count && errs[entry].line == line; entry++)
                 if (errs[entry].errnum >= 1000)
-                    messageline(errs[entry]);
+                    onerror(line, errs[entry], false);
         }
     }
+}
+
+// A line of the input is copied as read unless it begins with "!!" or
+// "**"; a last line without a line end gets one.
+static void copyline(const char *text, long len, bool ended)
+{
+    bool skip = len >= 2 && ((text[0] == '!' && text[1] == '!') ||
+                             (text[0] == '*' && text[1] == '*'));
+    if (skip)
+        return;
+    fwrite(text, 1, len, stdout);
+    if (!ended)
+        putchar('\n');
+}
+
+static void showerror(int, const ErrorEntry &e, bool first)
+{
+    if (first) {
+        pad(e.column, '*');
+        fputs("^\n", stdout);
+    }
+    messageline(e);
+}
+
+void werrs()
+{
+    phead();
+    walklisting(copyline, showerror);
     ptail();
 }
 

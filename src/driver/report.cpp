@@ -28,45 +28,12 @@ static void errline(int line, const ErrorEntry &e)
     putchar('\n');
 }
 
+static void reporterror(int line, const ErrorEntry &e, bool)
+{
+    errline(line, e);
+}
+
 void werrlines()
 {
-    int count = errcnt < MAXERRS + 1 ? errcnt : MAXERRS + 1;
-    if (count >= 2)
-        sorterrs();
-    int entry = 1;
-    int line = 0;
-    long at = 0;
-    // The lines are walked as the listing walks them, so that an entry is
-    // reported exactly when the listing would show it: entries on line 0
-    // or past the last line are not.
-    while (at < inlen) {
-        long start = at;
-        while (at < inlen && intext[at] != '\n')
-            at++;
-        long end = at;
-        bool ended = at < inlen;
-        if (ended)
-            at++;
-        long chars = end - start;
-        if (ended && chars > 0 && intext[end - 1] == '\r')
-            chars--;
-        long lastsemi = -1;
-        for (long k = 0; k < chars; k++)
-            if (intext[start + k] == ';')
-                lastsemi = k;
-        line++;
-
-        while (entry <= count && errs[entry].line < line)
-            entry++;
-        if (entry <= count && errs[entry].line == line) {
-            ErrorEntry e = errs[entry];
-            if (e.errnum == 99)
-                e.column = static_cast<int>(lastsemi >= 0 ? lastsemi + 1 : chars);
-            errline(line, e);
-            entry++;
-            for (; entry <= count && errs[entry].line == line; entry++)
-                if (errs[entry].errnum >= 1000)
-                    errline(line, errs[entry]);
-        }
-    }
+    walklisting(nullptr, reporterror);
 }
