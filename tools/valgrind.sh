@@ -1,0 +1,53 @@
+#!/bin/sh
+# Runs the input of every case file (tests/cases/**/*.in) and every example
+# under valgrind's memcheck on the normal build (build/quorliand, built by
+# tools/build.sh when missing or QUORLIAND names another binary) and exits
+# non-zero when any run had an error.
+#
+# An error is anything memcheck counts in its error summary: an invalid
+# read or write, a use of an uninitialised value, an invalid free, and
+# every leak that is definitely or possibly lost.  Memory still reachable
+# at the exit is not an error: the per-run tables (the input text, the
+# variable table, the working list, the parse stacks) are kept until the
+# process ends, also after a fatal stop.  memcheck's own exit status for an
+# error is 99, a status the program itself never uses; the listing and the
+# program's status are not checked here (the suite does that).
+set -e
+cd "$(dirname "$0")/.."
+bin=${QUORLIAND:-}
+if [ -z "$bin" ]; then
+  sh tools/build.sh >/dev/null
+  bin=build/quorliand
+fi
+command -v valgrind >/dev/null 2>&1 || {
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq valgrind >/dev/null
+}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+export bin logs
+find tests/cases examples -type f \( -name '*.in' -o -path 'examples/*' \) | sort > "$logs/list"
+# One run: the log of memcheck is kept as LOGS/<n>.log, and its name is
+# written to LOGS/<n>.bad when the run had an error.
+nl -ba "$logs/list" | xargs -P "$(nproc)" -L 1 sh -c '
+  n=$1; f=$2
+  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+           --errors-for-leak-kinds=definite,possible --show-leak-kinds=definite,possible \
+           --log-file="$logs/$n.log" "$bin" < "$f" > /dev/null 2>&1 && rc=0 || rc=$?
+  if [ "$rc" = 99 ] || ! grep -q "ERROR SUMMARY: 0 errors" "$logs/$n.log"; then
+    echo "$f" > "$logs/$n.bad"
+  fi
+' sh
+runs=$(wc -l < "$logs/list")
+bad=0
+for b in "$logs"/*.bad; do
+  [ -f "$b" ] || continue
+  bad=$((bad + 1))
+  n=$(basename "$b" .bad)
+  echo "---- $(cat "$b")"
+  cat "$logs/$n.log"
+done
+echo "valgrind: $((runs - bad)) passed, $bad failed"
+[ "$bad" = 0 ]
