@@ -1,0 +1,585 @@
+#!/usr/bin/env python3
+"""Generates the benchmark texts, each with the SMT-LIB script of its checks.
+
+  python3 bench/gen.py OUTDIR
+
+writes OUTDIR/NAME.in (the text) and OUTDIR/NAME.smt2 (every justification
+that goes to the checker, as one push/pop query each) for the three kinds:
+
+  library      a text near every capacity limit of one text: 500 stored
+               sentences at the deepest point, 200 labels, 200 variables,
+               50 reservations, 15 nested reasonings, 20 nested quantifiers,
+               19 references, with justifications that are all accepted;
+  heavy        justifications that each use up to 32 basic sentences and
+               multiply out to 512 evaluations, every one of which is closed
+               by an instance of a universal premise;
+  adversarial  justifications that exhaust the evaluation pool (error 104),
+               the instance pool (error 119), and universal premises whose
+               every instance is searched among 200 variables.
+
+The seeds are fixed: the same texts come out on every run.
+"""
+
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from textgen import Doc, Var, atom, conj, disj, records  # noqa: E402
+
+E, S, I = 'Elem', 'Set', 'Idx'
+
+
+def bvar(name, sort=E):
+    return Var(name, sort, 'bound')
+
+
+# ---- library -------------------------------------------------------------------
+
+def library(final_snts, final_recs, final_labs):
+    rng = random.Random(1)
+    d = Doc()
+    d.environ()
+    xs = ['x', 'y', 'z', 'u', 'v', 'w'] + ['x%d' % k for k in range(7, 21)]
+    d.reserve(xs[:10], E)
+    d.reserve(xs[10:], E)
+    d.reserve(['s', 't'], S)
+    d.reserve(['i', 'j'], I)
+    d.reserve(xs[:13], E)
+    # the last reservations name the same variables again, for the same types
+    d.reserve(xs[13:], E)
+    d.reserve(['s', 't'], S)
+    d.reserve(['i', 'j'], I)
+    d.reserve(['x', 'y'], E)
+    assert d.predeclcnt == 50, d.predeclcnt
+
+    es = []
+    for k in range(0, 80, 16):
+        es += d.given(['e%d' % n for n in range(k + 1, k + 17)], E)
+    ss = d.given(['s%d' % n for n in range(1, 11)], S)
+    ids = d.given(['i%d' % n for n in range(1, 9)], I)
+
+    NP = 24
+    pinned = {}
+
+    def ax(label, f, typed=False):
+        pinned[label] = d.axiom(label, f, typed)
+        return pinned[label]
+
+    def bx(n='x', sort=E):
+        return bvar(n, sort)
+
+    # the chain P1 -> P2 -> ... -> P24
+    for k in range(1, NP):
+        x = bx()
+        ax('C%d' % k, ('all', [x], ('imp', atom('P%d' % k, x), atom('P%d' % (k + 1), x))))
+    # an order on Elem
+    x, y, z = bx('x'), bx('y'), bx('z')
+    ax('RRefl', ('all', [x], atom('R', x, x)))
+    x, y, z = bx('x'), bx('y'), bx('z')
+    ax('RTrans', ('allst', [x, y, z], conj(atom('R', x, y), atom('R', y, z)),
+                  atom('R', x, z)))
+    x, y = bx('x'), bx('y')
+    ax('RAnti', ('allst', [x, y], conj(atom('R', x, y), atom('R', y, x)), ('eq', x, y)))
+    # sets
+    x, s1, s2 = bx('x'), bx('s', S), bx('t', S)
+    ax('InSub', ('allst', [x, s1, s2], conj(atom('In', x, s1), atom('Sub', s1, s2)),
+                 atom('In', x, s2)))
+    # indices
+    i1, i2 = bx('i', I), bx('j', I)
+    ax('LtIrr', ('all', [i1], ('not', atom('Lt', i1, i1))))
+    i1, i2 = bx('i', I), bx('j', I)
+    ax('LtAs', ('allst', [i1, i2], atom('Lt', i1, i2), ('not', atom('Lt', i2, i1))))
+    # two ways into P6, for the case splits
+    x = bx()
+    ax('X9', ('all', [x], ('imp', atom('P9', x), atom('P6', x))))
+    x = bx()
+    ax('X13', ('all', [x], ('imp', atom('P13', x), atom('P6', x))))
+    # equivalences
+    x = bx()
+    ax('Iff', ('all', [x], ('iff', atom('P20', x), conj(atom('P3', x), atom('P4', x)))))
+    # twenty nested quantifiers
+    deepvars = [bx(n) for n in xs]
+    f = atom('W', *deepvars)
+    for v in reversed(deepvars):
+        f = ('all', [v], f)
+    ax('Deep', f)
+    # existence
+    x = bx()
+    ax('Ex1', ('ex', [x], conj(atom('P1', x), atom('P3', x))))
+
+    x, y, z = bx('x'), bx('y'), bx('z')
+    ax('Ex3', ('ex', [x, y, z], conj(atom('P1', x), atom('P3', y), atom('R', x, z))))
+
+    # rotating label names: the ground facts take them first, the statements
+    # of the body reuse them; a fact whose name was taken again is no longer
+    # cited
+    rot = ['A%d' % n for n in range(1, 31)]
+    rotpos = [0]
+
+    def newlabel():
+        lab = rot[rotpos[0] % len(rot)]
+        rotpos[0] += 1
+        return lab
+
+    facts = {}     # (pred, const) -> Fact
+    rfacts = {}    # (a, b) -> Fact, R[a, b]
+    infacts = {}   # (e, set) -> Fact
+    ltfacts = {}
+    disjs = []
+    for n, e in enumerate(es[:20]):
+        p = 'P%d' % (1 + n % 5)
+        facts[(p, e)] = d.axiom(newlabel(), atom(p, e))
+    ax('O1', conj(*[atom('R', es[k], es[k + 1]) for k in range(40, 49)]))
+    ax('SubB', conj(*[atom('Sub', ss[k], ss[k + 1]) for k in range(9)]))
+    ax('InB', conj(*[atom('In', es[50 + k], ss[0]) for k in range(6)]))
+    ax('LtB', conj(*[atom('Lt', ids[k], ids[k + 1]) for k in range(7)]))
+    ax('EqB', conj(*[('eq', es[k], es[30 + k]) for k in range(6)]))
+    for k in range(0, 6):
+        e = es[34 + k]
+        first = atom('P5', e) if k % 2 == 0 else atom('P9', e)
+        disjs.append((e, ax('D%d' % (k + 1), disj(first, atom('P13' if k % 2 == 0 else 'P5', e)))))
+    d.begin()
+
+    def maybe():
+        return newlabel() if rng.random() < 0.2 and labroom() else None
+
+    def citable(f):
+        return d.citable(f)
+
+    first = [True]
+
+    def sep():
+        if not first[0]:
+            d.sep()
+        first[0] = False
+
+    considers = [0]
+    cnames = ['d%d' % n for n in range(1, 7)]
+
+    # statements until the books say stop; the closing proofs need room
+
+    def room():
+        return d.sntcnt < 500 - final_snts and d.nextfree < 4999 - final_recs
+
+    def labroom():
+        return d.labcnt < 200 - final_labs
+
+    lastunlabelled = [None]
+    step = 0
+    while room():
+        step += 1
+        assert step < 100000
+        move = rng.choice(['step', 'step', 'step', 'prev', 'trans', 'eq', 'case',
+                           'lemma', 'now', 'consider', 'consider', 'in', 'lt', 'conj',
+                           'deep', 'nested', 'bundle', 'iff'])
+        if move != 'iff' and d.nextfree < 9.6 * d.sntcnt and rng.random() < 0.3:
+            move = 'iff'
+        if move == 'prev' and lastunlabelled[0] is not None:
+            pred, e, k = lastunlabelled[0]
+            if k < NP and d.prev is not None and d.prev.f == atom('P%d' % k, e):
+                sep()
+                fct = d.stmt(atom('P%d' % (k + 1), e), [pinned['C%d' % k], d.prev],
+                             label=maybe())
+                facts[('P%d' % (k + 1), e)] = fct
+                lastunlabelled[0] = None
+                continue
+        if move in ('step', 'prev'):
+            cands = [(p, e, f) for (p, e), f in facts.items()
+                     if citable(f) and int(p[1:]) < NP]
+            if not cands:
+                continue
+            p, e, f = rng.choice(cands)
+            k = int(p[1:])
+            sep()
+            lab = maybe()
+            nf = d.stmt(atom('P%d' % (k + 1), e), [pinned['C%d' % k], f], label=lab)
+            facts[('P%d' % (k + 1), e)] = nf
+            lastunlabelled[0] = None if lab else ('P', e, k + 1)
+        elif move == 'trans':
+            cands = [(a, b, f) for (a, b), f in rfacts.items() if citable(f)]
+            pairs = [(f1, f2, a, c) for (a, b, f1) in cands for (b2, c, f2) in cands
+                     if b2 is b]
+            if not pairs:
+                # start from the bundle: R[e_k, e_k+1] & R[e_k+1, e_k+2]
+                k = rng.randrange(40, 48)
+                sep()
+                nf = d.stmt(atom('R', es[k], es[k + 2]),
+                            [pinned['RTrans'], pinned['O1']], label=maybe())
+                rfacts[(es[k], es[k + 2])] = nf
+                continue
+            f1, f2, a, c = rng.choice(pairs)
+            sep()
+            nf = d.stmt(atom('R', a, c), [pinned['RTrans'], f1, f2], label=maybe())
+            rfacts[(a, c)] = nf
+        elif move == 'eq':
+            q = rng.randrange(6)
+            a, b = es[q], es[30 + q]
+            cands = [(p, f) for (p, e), f in facts.items() if e is a and citable(f)]
+            if not cands:
+                continue
+            p, f = rng.choice(cands)
+            sep()
+            facts[(p, b)] = d.stmt(atom(p, b), [pinned['EqB'], f], label=maybe())
+        elif move == 'case':
+            e, df = rng.choice(disjs)
+            k = disjs.index((e, df))
+            sep()
+            if k % 2 == 0:   # P5 or P13
+                refs = [df, pinned['C5'], pinned['X13']]
+            else:            # P9 or P5
+                refs = [df, pinned['X9'], pinned['C5']]
+            facts[('P6', e)] = d.stmt(atom('P6', e), refs, label=maybe())
+        elif move in ('lemma', 'nested'):
+            if not labroom():
+                continue
+            k = rng.randrange(1, NP - 1)
+            x = bvar('x')
+            lab = newlabel()
+            sep()
+            if move == 'lemma':
+                lem = ('allst', [x], atom('P%d' % k, x), atom('P%d' % (k + 2), x))
+                fct = d.proofstmt(lem, label=lab, typed=False)
+                a, = d.let(['a'], E)
+                d.sep()
+                d.assume(atom('P%d' % k, a), label='H')
+                d.sep()
+                h1 = d.stmt(atom('P%d' % (k + 1), a), [pinned['C%d' % k], d.labelmap['H']],
+                            label='H1')
+                d.sep()
+                d.thus(atom('P%d' % (k + 2), a), [pinned['C%d' % (k + 1)], h1])
+            else:
+                lem = ('allst', [x], atom('P%d' % k, x),
+                       conj(atom('P%d' % (k + 1), x), atom('P%d' % (k + 2), x)))
+                fct = d.proofstmt(lem, label=lab, typed=False)
+                a, = d.let(['a'], E)
+                d.sep()
+                h = d.assume(atom('P%d' % k, a), label='H')
+                d.sep()
+                h1 = d.stmt(atom('P%d' % (k + 1), a), [pinned['C%d' % k], h], label='H1')
+                d.sep()
+                d.nowopen('N')
+                h2 = d.assume(atom('P%d' % (k + 1), a), label='H2')
+                d.sep()
+                d.thus(atom('P%d' % (k + 2), a), [pinned['C%d' % (k + 1)], h2])
+                n = d.nowclose(('imp', atom('P%d' % (k + 1), a), atom('P%d' % (k + 2), a)),
+                               label='N')
+                d.sep()
+                d.thus(conj(atom('P%d' % (k + 1), a), atom('P%d' % (k + 2), a)), [h1, n])
+            d.endproof(fct)
+            # use it
+            cands = [(e, f) for (p, e), f in facts.items() if p == 'P%d' % k and citable(f)]
+            if cands:
+                e, f = rng.choice(cands)
+                sep()
+                concl = atom('P%d' % (k + 2), e)
+                if move == 'nested':
+                    concl = conj(atom('P%d' % (k + 1), e), atom('P%d' % (k + 2), e))
+                nf = d.stmt(concl, [fct, f], label=maybe())
+                if move == 'lemma':
+                    facts[('P%d' % (k + 2), e)] = nf
+        elif move == 'now':
+            k = rng.randrange(1, NP)
+            sep()
+            d.nowopen('N')
+            a, = d.let(['b'], E)
+            d.sep()
+            h = d.assume(atom('P%d' % k, a), label='H')
+            d.sep()
+            d.thus(atom('P%d' % (k + 1), a), [pinned['C%d' % k], h])
+            x = bvar('b')
+            n = d.nowclose(('all', [x], ('imp', atom('P%d' % k, x), atom('P%d' % (k + 1), x))),
+                           label='N')
+            cands = [(e, f) for (p, e), f in facts.items() if p == 'P%d' % k and citable(f)]
+            if cands:
+                e, f = rng.choice(cands)
+                sep()
+                facts[('P%d' % (k + 1), e)] = d.stmt(atom('P%d' % (k + 1), e), [n, f],
+                                                     label=maybe())
+        elif move == 'consider':
+            # each new constant stays visible to the end; twenty are kept free
+            # for the universal statement at the end
+            free = 200 - 20 - d.varcnt
+            if free < 1:
+                continue
+            sep()
+            lab = newlabel() if labroom() else None
+            if free < 3 or rng.random() < 0.25:
+                name = cnames[considers[0] % len(cnames)]
+                considers[0] += 1
+                (c,), fct = d.consider([name], E, lambda v: conj(atom('P1', v), atom('P3', v)),
+                                       [pinned['Ex1']], label=lab)
+            else:
+                names = [cnames[(considers[0] + k) % len(cnames)] for k in range(3)]
+                considers[0] += 3
+                (c0, c, c3), fct = d.consider(
+                    names, E, lambda u, v, w: conj(atom('P1', u), atom('P3', v), atom('R', u, w)),
+                    [pinned['Ex3']], label=lab)
+            if lab:
+                sep()
+                facts[('P3', c)] = d.stmt(atom('P3', c), [fct], label=maybe())
+        elif move == 'in':
+            cands = [(e, s, f) for (e, s), f in infacts.items() if citable(f)
+                     and ss.index(s) < 9]
+            sep()
+            if not cands or rng.random() < 0.2:
+                e = es[50 + rng.randrange(6)]
+                infacts[(e, ss[1])] = d.stmt(atom('In', e, ss[1]),
+                                             [pinned['InSub'], pinned['InB'], pinned['SubB']],
+                                             label=maybe())
+                continue
+            e, s, f = rng.choice(cands)
+            t = ss[ss.index(s) + 1]
+            infacts[(e, t)] = d.stmt(atom('In', e, t), [pinned['InSub'], f, pinned['SubB']],
+                                     label=maybe())
+        elif move == 'lt':
+            k = rng.randrange(7)
+            a, b = ids[k], ids[k + 1]
+            sep()
+            if rng.random() < 0.5:
+                d.stmt(('not', atom('Lt', b, a)), [pinned['LtAs'], pinned['LtB']])
+            else:
+                d.stmt(('neq', a, b), [pinned['LtIrr'], pinned['LtB']])
+        elif move == 'conj':
+            cands = [f for f in facts.values() if citable(f)]
+            if len(cands) < 3:
+                continue
+            picks = rng.sample(cands, 3)
+            sep()
+            c = d.stmt(conj(*[p.f for p in picks]), picks)
+            sep()
+            d.stmt(picks[1].f, [c])
+        elif move == 'iff':
+            # an instance of an equivalence, in both directions
+            cands = [e for (p, e), f in facts.items() if citable(f)]
+            if not cands:
+                continue
+            e = rng.choice(cands)
+            sep()
+            d.stmt(('iff', atom('P20', e), conj(atom('P3', e), atom('P4', e))), [pinned['Iff']],
+                   label=maybe())
+        elif move == 'deep':
+            args = rng.sample(es, 20)
+            sep()
+            d.stmt(atom('W', *args), [pinned['Deep']])
+        elif move == 'bundle':
+            # one statement citing nineteen facts at once
+            cands = [f for f in facts.values() if citable(f) and f.f[0] == 'atom']
+            if len(cands) < 19:
+                continue
+            picks = rng.sample(cands, 19)
+            sep()
+            d.stmt(conj(*[p.f for p in picks[:4]]), picks, label=maybe())
+
+    # A universal statement with 20 bound variables while every constant is
+    # visible: the variable table at its fullest.
+    sep()
+    vs = [bvar(n) for n in xs]
+    fct = d.stmt(('all', vs, atom('W', *vs)), [pinned['Deep']], typed=False)
+
+    # Fifteen nested reasonings: a proof and fourteen `now`s inside it, each
+    # with a `let` of its own (a now empties the working list when it opens,
+    # so the depth costs no room there).
+    depth = 15
+    sep()
+    x = bvar('x')
+    topf = ('allst', [x], atom('P1', x), atom('P3', x))
+    top = d.proofstmt(topf, label=newlabel(), typed=False)
+    a, = d.let(['a'], E)
+    d.sep()
+    h1 = d.assume(atom('P1', a), label='H1')
+    d.sep()
+
+    def level(k):
+        # the now of level k proves: for b holds P_k[b] implies P16[b]
+        d.nowopen('N')
+        b, = d.let(['b'], E)
+        d.sep()
+        h = d.assume(atom('P%d' % k, b))
+        d.sep()
+        if k < depth:
+            g = d.stmt(atom('P%d' % (k + 1), b), [pinned['C%d' % k], h], label='G')
+            d.sep()
+            inner = level(k + 1)
+            d.sep()
+            d.thus(atom('P%d' % (depth + 1), b), [inner, g])
+        else:
+            d.thus(atom('P%d' % (k + 1), b), [pinned['C%d' % k], h])
+        x = bvar('b')
+        return d.nowclose(('all', [x], ('imp', atom('P%d' % k, x), atom('P%d' % (depth + 1), x))),
+                          label='N')
+
+    level(2)
+    d.sep()
+    h2 = d.stmt(atom('P2', a), [pinned['C1'], h1], label='H2')
+    d.sep()
+    d.thus(atom('P3', a), [pinned['C2'], h2])
+    d.endproof(top)
+    cands = [(e, f) for (p, e), f in facts.items() if p == 'P1' and citable(f)]
+    if cands:
+        e, f = cands[-1]
+        sep()
+        d.stmt(atom('P3', e), [top, f])
+    return d
+
+
+# ---- checker-heavy ---------------------------------------------------------------
+
+def heavy():
+    rng = random.Random(2)
+    d = Doc()
+    d.environ()
+    d.reserve(['x', 'y', 'z'], E)
+    cs = d.given(['c%d' % n for n in range(1, 9)], E)
+    dss, k8s, ts, t12s, eqs = [], [], [], [], []
+    for m in range(4):
+        c = cs[m]
+        # nine two-way case splits over c, cited one by one: 512 evaluations
+        dss.append([d.axiom('D%d%d' % (m + 1, i), disj(atom('A%d' % i, c), atom('B%d' % i, c)))
+                    for i in range(1, 10)])
+        # eight of them in one premise: 256 evaluations (nine would need
+        # 512 records for the list and 512 for its product with the rest)
+        k8s.append(d.axiom('K%d' % (m + 1), conj(*[disj(atom('A%d' % i, c), atom('B%d' % i, c))
+                                                   for i in range(1, 9)])))
+        ts.append(d.axiom('T%d' % (m + 1), conj(*[atom('S%d' % i, c) for i in range(1, 11)])))
+        t12s.append(d.axiom('W%d' % (m + 1), conj(*[atom('S%d' % i, c) for i in range(1, 13)])))
+        eqs.append(d.axiom('E%d' % (m + 1), ('eq', c, cs[m + 4])))
+    # universal premises: every evaluation closes through one of them
+    us = []
+    for i in range(1, 10):
+        x = bvar('x')
+        us.append(d.axiom('U%d' % i, ('all', [x], ('imp', disj(atom('A%d' % i, x),
+                                                             atom('B%d' % i, x)),
+                                                  atom('R', x))), typed=False))
+    x, y = bvar('x'), bvar('y')
+    v1 = d.axiom('V1', ('allst', [x, y], conj(('eq', x, y), atom('S1', x),
+                                              disj(atom('A1', x), atom('B1', x))),
+                        atom('R', y)), typed=False)
+    x, y, z = bvar('x'), bvar('y'), bvar('z')
+    v2 = d.axiom('V2', ('allst', [x, y, z], conj(atom('S2', x), ('eq', x, y),
+                                                  disj(atom('A2', y), atom('B2', y)),
+                                                  ('eq', y, z)),
+                        atom('R', z)), typed=False)
+    d.begin()
+    n = 0
+    for rep in range(12):
+        for m in range(4):
+            c2 = cs[m + 4]
+            kind = (rep + m) % 4
+            if kind == 0:
+                refs = dss[m] + [ts[m], eqs[m], us[rng.randrange(9)]]
+            elif kind == 1:
+                refs = [us[rng.randrange(9)], eqs[m]] + dss[m] + [ts[m]]
+            elif kind == 2:
+                refs = [k8s[m], t12s[m], eqs[m], rng.choice([v1, us[rng.randrange(8)]])]
+            else:
+                refs = dss[m] + [eqs[m], ts[m], v2]
+            concl = atom('R', c2)
+            if rep % 3 == 2:
+                concl = disj(atom('R', c2), atom('Z', c2))
+            if n:
+                d.sep()
+            d.stmt(concl, refs)
+            n += 1
+    return d
+
+
+# ---- adversarial -----------------------------------------------------------------
+
+def adversarial():
+    rng = random.Random(3)
+    d = Doc()
+    d.environ()
+    d.reserve(['x', 'y', 'z'], E)
+    d.reserve(['s', 't'], S)
+    # many constants of one type: every equality pattern draws instances
+    # from all of them
+    cs = []
+    for k in range(0, 120, 12):
+        cs += d.given(['c%d' % n for n in range(k + 1, k + 13)], E)
+    few = d.given(['f%d' % n for n in range(1, 41)], S)
+    # 1024 evaluations: ten two-way case splits in one premise
+    ten = d.axiom('K10', conj(*[disj(atom('A%d' % i, cs[0]), atom('B%d' % i, cs[0]))
+                                for i in range(1, 11)]))
+    # 3^7 evaluations, split over separately cited premises
+    threes = []
+    for i in range(1, 8):
+        threes.append(d.axiom('G%d' % i, disj(atom('A%d' % i, cs[1]), atom('B%d' % i, cs[1]),
+                                              atom('C%d' % i, cs[1]))))
+    # 512 evaluations for the universal searches below
+    nine = [d.axiom('N%d' % i, disj(atom('A%d' % i, cs[2]), atom('B%d' % i, cs[2])))
+            for i in range(1, 10)]
+    # seven true atoms: a product of three components of seven instances each
+    seven = d.axiom('P7', conj(*[atom('P', c) for c in cs[3:10]]))
+    x, y, z = bvar('x'), bvar('y'), bvar('z')
+    tri = d.axiom('U3', ('all', [x, y, z], ('not', conj(atom('P', x), atom('P', y),
+                                                         atom('P', z)))), typed=False)
+    # three equality patterns: three lists of 120 instances at once
+    x, y, z, u = bvar('x'), bvar('y'), bvar('z'), Var('u', E, 'bound')
+    eqpat = d.axiom('U4', ('all', [x, y, z, u], ('not', conj(('eq', x, y), ('eq', y, z),
+                                                             ('eq', z, u), atom('H', x, u)))))
+    x = bvar('x')
+    close = d.axiom('U5', ('all', [x], atom('R', x)), typed=False)
+    x, y = bvar('x'), bvar('y')
+    wide = d.axiom('U6', ('allst', [x, y], ('eq', x, y), atom('Q', x, y)), typed=False)
+    d.begin()
+    first = [True]
+
+    def sep():
+        if not first[0]:
+            d.sep()
+        first[0] = False
+
+    for rep in range(8):
+        # error 104 inside one premise
+        sep()
+        d.stmt(atom('R', cs[0]), [ten, close])
+        # error 104 in the product of premises
+        sep()
+        d.stmt(atom('R', cs[1]), threes + [close])
+        # error 119: 343 simultaneous instances; then not accepted
+        sep()
+        d.stmt(atom('Z', cs[3]), [seven, tri])
+        # error 119 from the equality patterns: three lists of 120 instances
+        # do not fit; the first evaluation stays open, error 99
+        sep()
+        d.stmt(atom('R', cs[2]), nine + [eqpat])
+    # accepted, but every one of the 512 evaluations first searches the
+    # equality pattern of U6 among all 190 constants before U5 closes it
+    for rep in range(10):
+        sep()
+        d.stmt(atom('R', cs[2]), nine + [wide, close])
+    return d
+
+
+def fitted_library():
+    """The library text with the least room left for its closing proofs
+    that still fits every table."""
+    for snts in range(20, 80):
+        for labs in range(25, 60):
+            try:
+                return library(snts, 300, labs)
+            except AssertionError as err:
+                if str(err) not in ('too many sentences', 'too many labels'):
+                    raise
+    raise AssertionError('the library text fits nowhere')
+
+
+KINDS = {'library': None, 'heavy': heavy, 'adversarial': adversarial}
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else '.'
+    os.makedirs(out, exist_ok=True)
+    for name, make in KINDS.items():
+        d = make() if make else fitted_library()
+        with open(os.path.join(out, name + '.in'), 'w') as f:
+            f.write(d.source())
+        with open(os.path.join(out, name + '.smt2'), 'w') as f:
+            f.write(d.smtlib())
+        print("%-12s %4d checks  peak: %s  idents %d" % (
+            name, len(d.checks), d.peak, len(d.idents)), file=sys.stderr)
+
+
+if __name__ == '__main__':
+    main()
