@@ -6,6 +6,10 @@
 #include "../analyzer/analyzer.h"
 #include "../driver/driver.h"
 
+// Defined with the instance machinery: while on, the types of the constants
+// and their list are read from the variable table once per check.
+void checkconsts(bool on);
+
 static int sntok(int k)
 {
     return k >= 1 && k <= MAXSNTS;
@@ -53,7 +57,16 @@ static int refute(int e, Token loc)
     return 0;
 }
 
+static void judge(Token loc);
+
 void checkinfer(Token loc)
+{
+    checkconsts(true);
+    judge(loc);
+    checkconsts(false);
+}
+
+static void judge(Token loc)
 {
     checkindex = 0;
     int p = 0;

@@ -22,6 +22,82 @@ static int instok(int i)
     return i >= 0 && i < MAXINSTS;
 }
 
+// The levels a binding can be read at.  A `gencontra` call can open no more
+// levels than its sentence has quantifiers, so during the call a fresh record
+// or a cleared binding needs only those levels freed: nothing compares,
+// merges or copies a level beyond `bdnbr`.  Outside a call every level counts.
+static int instdepth = MAXLEVEL;
+
+static void clearlevels(int *bind)
+{
+    for (int j = 0; j <= instdepth; j++)
+        bind[j] = -1;
+}
+
+// Frees the levels beyond instdepth in every record and in instarray, as a
+// full clear would have left them, and makes every level count.  Only a check
+// form whose lengths do not nest could lead a call deeper than its count.
+static void widen()
+{
+    for (int i = 0; i < MAXINSTS; i++)
+        for (int j = instdepth + 1; j < LEVELSLOTS; j++)
+            insts[i].bind[j] = -1;
+    for (int j = instdepth + 1; j < LEVELSLOTS; j++)
+        instarray[j] = -1;
+    instdepth = MAXLEVEL;
+}
+
+// The quantifiers of the universal sentence whose FORSY head is at start:
+// the head and every FORSY entry of its body.
+static int forcount(int start)
+{
+    int len = start + 1 < CHECKSIZE ? check[start + 1].val : 0;
+    if (len < 1 || start + 1 + len > CHECKSIZE)
+        return MAXLEVEL;
+    int n = 0;
+    for (int i = start; i <= start + len; i++)
+        if (check[i].kind == FORSY)
+            ++n;
+    return n < MAXLEVEL ? n : MAXLEVEL;
+}
+
+// ---- Types and constants of one check ---------------------------------------
+// While a check runs the variable table does not change, so the type of every
+// constant number and the constants in table order (newest first) are read
+// from it once, at the first call that needs them.
+static int constmode = 0;  // 0: read the table each time; 1: cache wanted; 2: built
+static int ctype[EQSLOTS];
+static int consts[MAXVARS];
+static int nconsts = 0;
+
+void checkconsts(bool on)
+{
+    constmode = on ? 1 : 0;
+}
+
+static void buildconsts()
+{
+    for (int c = 0; c < EQSLOTS; c++)
+        ctype[c] = NOTYPE;
+    nconsts = 0;
+    if (table != nullptr) {
+        int top = varcnt > MAXVARS ? MAXVARS : varcnt;
+        for (int i = 1; i <= top; i++) {
+            const VarEntry &v = table->vars[i];
+            if (v.kind == CONSTANT && v.nbr >= 0 && v.nbr <= DECLSHIFT)
+                ctype[v.nbr] = v.type;
+            else if (v.kind == DECLARED && v.nbr > 0 && v.nbr + DECLSHIFT < EQSLOTS)
+                ctype[v.nbr + DECLSHIFT] = v.type;
+        }
+        for (int i = top; i >= 1; i--) {
+            const VarEntry &v = table->vars[i];
+            if (v.kind == CONSTANT || v.kind == DECLARED)
+                consts[nconsts++] = v.kind == DECLARED ? v.nbr + DECLSHIFT : v.nbr;
+        }
+    }
+    constmode = 2;
+}
+
 // The number of levels a binding is compared on.
 static int levels()
 {
@@ -57,7 +133,7 @@ int newinst(Token loc)
     }
     int i = freeinsts;
     freeinsts = nextinst[i];
-    emptyinst(insts[i].bind);
+    clearlevels(insts[i].bind);
     nextinst[i] = -1;
     return i;
 }
@@ -151,7 +227,7 @@ int matchinsts(int a, int b, Token loc)
     while (instok(x)) {
         for (int y = b; instok(y); y = nextinst[y]) {
             int u[LEVELSLOTS];
-            emptyinst(u);
+            clearlevels(u);
             if (instmatch(insts[x].bind, insts[y].bind, u))
                 if (insertinst(u, &result, loc) == 0)
                     return -1;
@@ -216,7 +292,7 @@ int joininsts(int a, int b)
 // The type of constant number c: that of the newest visible CONSTANT (c up to
 // 200) or DECLARED (c above 200) entry with that number; NOTYPE when there is
 // none.
-int gettype(int c)
+static int tabletype(int c)
 {
     if (table == nullptr)
         return NOTYPE;
@@ -231,6 +307,15 @@ int gettype(int c)
         }
     }
     return NOTYPE;
+}
+
+int gettype(int c)
+{
+    if (constmode == 0 || c < 0 || c >= EQSLOTS)
+        return tabletype(c);
+    if (constmode == 1)
+        buildconsts();
+    return ctype[c];
 }
 
 // Does the pattern term (kind, v) match constant c?  A bound variable of a
@@ -299,13 +384,25 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
     int result = -1;
     if (table == nullptr)
         return result;
-    int top = varcnt > MAXVARS ? MAXVARS : varcnt;
-    for (int i = top; i >= 1; i--) {
-        const VarEntry &v = table->vars[i];
-        if (v.kind != CONSTANT && v.kind != DECLARED)
-            continue;
-        int c = v.kind == DECLARED ? v.nbr + DECLSHIFT : v.nbr;
-        emptyinst(instarray);
+    if (constmode == 0) {
+        int top = varcnt > MAXVARS ? MAXVARS : varcnt;
+        for (int i = top; i >= 1; i--) {
+            const VarEntry &v = table->vars[i];
+            if (v.kind != CONSTANT && v.kind != DECLARED)
+                continue;
+            int c = v.kind == DECLARED ? v.nbr + DECLSHIFT : v.nbr;
+            emptyinst(instarray);
+            if (eqvar(lkind, lval, c) && eqvar(rkind, rval, c))
+                if (insertinst(instarray, &result, loc) == 0)
+                    return -1;
+        }
+        return result;
+    }
+    if (constmode == 1)
+        buildconsts();
+    for (int i = 0; i < nconsts; i++) {
+        int c = consts[i];
+        clearlevels(instarray);
         if (eqvar(lkind, lval, c) && eqvar(rkind, rval, c))
             if (insertinst(instarray, &result, loc) == 0)
                 return -1;
@@ -343,6 +440,8 @@ int gwhenfalse(int f, int pos, Token loc)
     if (head == FORSY && !B && bdnbr >= 0 && bdnbr < MAXLEVEL) {
         // the universal subformula must be false: its body must be false for
         // some value of its variable, one level deeper
+        if (bdnbr + 1 > instdepth)
+            widen();
         ++bdnbr;
         bdtype[bdnbr] = n;
         int l = gwhenfalse(1, pos + 2, loc);
@@ -352,7 +451,7 @@ int gwhenfalse(int f, int pos, Token loc)
 
     if (head == ATOMSY || head == FORSY || head == EQUALSY) {
         for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
-            emptyinst(instarray);
+            clearlevels(instarray);
             const BasicEntry &g = basics[k];
             if (g.mark == MARKNONE || g.len != len)
                 continue;
@@ -361,7 +460,7 @@ int gwhenfalse(int f, int pos, Token loc)
             if (eqsntinst(pos + 1, g.start, g.len))
                 if (insertinst(instarray, &result, loc) == 0)
                     return -1;
-            emptyinst(instarray);
+            clearlevels(instarray);
             if (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
                 check[g.start].kind == EQUALSY) {
                 if (eqvar(check[pos + 2].kind, check[pos + 2].val, check[g.start + 2].val) &&
@@ -424,7 +523,9 @@ int gencontra(int start, Token loc)
         return 0;
     bdnbr = 1;
     bdtype[1] = check[start].val;
+    instdepth = forcount(start);
     int found = gwhenfalse(1, start + 1, loc) != -1 ? 1 : 0;
+    instdepth = MAXLEVEL;
     bdnbr = 1;
     return found;
 }
