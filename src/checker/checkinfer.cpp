@@ -9,6 +9,11 @@
 // Defined with the instance machinery: while on, the types of the constants
 // and their list are read from the variable table once per check.
 void checkconsts(bool on);
+// Defined with the evaluations: the product of two lists of a check, and the
+// classes put back and merged through the slots a check has changed.
+int matchlists(int a, int b, Token loc);
+void resetclasses();
+void mergeclasses(int a, int b);
 
 static int sntok(int k)
 {
@@ -20,7 +25,7 @@ static int sntok(int k)
 // instance of a true universal basic sentence.
 static int refute(int e, Token loc)
 {
-    initeqclass();
+    resetclasses();
     int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
     for (int k = 0; k <= top; k++) {
         evalset bit = evalset(1) << k;
@@ -34,7 +39,7 @@ static int refute(int e, Token loc)
     for (int k = 0; k <= top; k++) {
         int s = basics[k].start;
         if (basics[k].mark == MARKTRUE && check[s].kind == EQUALSY)
-            putequal(check[s + 1].val, check[s + 2].val);
+            mergeclasses(check[s + 1].val, check[s + 2].val);
     }
     for (int k = 0; k <= top; k++) {
         int ch = basics[k].mark;
@@ -103,7 +108,7 @@ static void judge(Token loc)
         int D = whentrue(1, loc);
         if (D == -2)
             return;
-        G = matchevals(G, D, loc);
+        G = matchlists(G, D, loc);
         if (G == -2)
             return;
     }

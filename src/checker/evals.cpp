@@ -145,6 +145,46 @@ int matchevals(int a, int b, Token loc)
     return result;
 }
 
+// Every basic sentence an evaluation of the list constrains.
+static evalset listbits(int list)
+{
+    evalset bits = 0;
+    for (int n = 0; evalok(list) && n < MAXEVALS; n++, list = nexteval[list])
+        bits |= evals[list].trueset | evals[list].falseset;
+    return bits;
+}
+
+// matchevals for the lists of a check.  Every list a check builds is an
+// antichain: no member subsumes another (inserteval and joinevals keep it so,
+// and the lists they start from have one member).  When moreover no basic
+// sentence is constrained in both a and b, every union of a member of a with
+// a member of b is consistent and no union subsumes another, so inserteval
+// would walk the whole result each time and find nothing to drop: the records
+// are taken from the pool and linked in the same order without the walk.
+int matchlists(int a, int b, Token loc)
+{
+    if (!evalok(a) || !evalok(b) || (listbits(a) & listbits(b)) != 0)
+        return matchevals(a, b, loc);
+    int result = -1;
+    int x = a;
+    while (evalok(x)) {
+        for (int y = b; evalok(y); y = nexteval[y]) {
+            int e = neweval(loc);
+            if (e == -1)
+                return -2;
+            evals[e].trueset = evals[x].trueset | evals[y].trueset;
+            evals[e].falseset = evals[x].falseset | evals[y].falseset;
+            nexteval[e] = result;
+            result = e;
+        }
+        int nx = nexteval[x];
+        freeeval(x);
+        x = nx;
+    }
+    disevals(b);
+    return result;
+}
+
 int joinevals(int a, int b)
 {
     if (!evalok(a))
@@ -243,7 +283,7 @@ int whentrue(int want, Token loc)
             if (r == -2)
                 return -2;
             if (T) {
-                acc = matchevals(acc, r, loc);
+                acc = matchlists(acc, r, loc);
                 if (acc == -2)
                     return -2;
             } else {
@@ -325,16 +365,60 @@ int sameclass(int a, int b)
     return slotok(a) && slotok(b) && eqclass[a] == eqclass[b] ? 1 : 0;
 }
 
+// The slots whose class is not their own since the last initeqclass: a check
+// puts the classes back and merges them through these alone, with the same
+// result as initeqclass and putequal.
+static int dirty[EQSLOTS];
+static int ndirty = 0;
+static bool dirtyknown = false;  // dirty holds every such slot
+
 void initeqclass()
 {
     for (int c = 0; c < EQSLOTS; c++)
         eqclass[c] = c;
+    ndirty = 0;
+    dirtyknown = true;
+}
+
+void resetclasses()
+{
+    if (!dirtyknown) {
+        initeqclass();
+        return;
+    }
+    for (int i = 0; i < ndirty; i++)
+        eqclass[dirty[i]] = dirty[i];
+    ndirty = 0;
+}
+
+// putequal(a, b) through the record of dirty slots: the members of the class
+// of a are its label and dirty slots.
+void mergeclasses(int a, int b)
+{
+    if (!dirtyknown) {
+        putequal(a, b);
+        return;
+    }
+    if (!slotok(a) || !slotok(b))
+        return;
+    int ca = eqclass[a];
+    int cb = eqclass[b];
+    if (ca == cb)
+        return;
+    for (int i = 0; i < ndirty; i++)
+        if (eqclass[dirty[i]] == ca)
+            eqclass[dirty[i]] = cb;
+    if (eqclass[ca] == ca) {
+        eqclass[ca] = cb;
+        dirty[ndirty++] = ca;
+    }
 }
 
 // A constant outside the table cannot be merged; leaving it apart only
 // withholds an equality, so no refutation rests on it.
 void putequal(int a, int b)
 {
+    dirtyknown = false;  // classes merged without the record
     if (!slotok(a) || !slotok(b))
         return;
     int ca = eqclass[a];
