@@ -70,6 +70,12 @@ static int ctype[EQSLOTS];
 static int consts[MAXVARS];
 static int nconsts = 0;
 
+// For eqinsts: the record holding each class label (slot EQSLOTS: no level
+// bound), -1 when none; the record before each one in the list built.
+static int where[EQSLOTS + 1];
+static int touched[EQSLOTS + 1];
+static int prevrec[MAXINSTS];
+
 void checkconsts(bool on)
 {
     constmode = on ? 1 : 0;
@@ -77,6 +83,12 @@ void checkconsts(bool on)
 
 static void buildconsts()
 {
+    static bool wherefree = false;
+    if (!wherefree) {
+        for (int k = 0; k <= EQSLOTS; k++)
+            where[k] = -1;
+        wherefree = true;
+    }
     for (int c = 0; c < EQSLOTS; c++)
         ctype[c] = NOTYPE;
     nconsts = 0;
@@ -400,13 +412,52 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
     }
     if (constmode == 1)
         buildconsts();
+    // Every instance found here binds the same levels (those of the BOUND
+    // sides) to one class label, the class of c, and leaves the others free.
+    // Two of them are therefore equal or incomparable, and insertinst, given
+    // one equal to a member, unlinks that member, frees it and takes it back
+    // from the pool at once with the same contents: the member moves to the
+    // head.  `where` finds that member by its label without the walk.
+    int ntouched = 0;
     for (int i = 0; i < nconsts; i++) {
         int c = consts[i];
         clearlevels(instarray);
-        if (eqvar(lkind, lval, c) && eqvar(rkind, rval, c))
-            if (insertinst(instarray, &result, loc) == 0)
-                return -1;
+        if (!eqvar(lkind, lval, c) || !eqvar(rkind, rval, c))
+            continue;
+        int key = lkind == BOUND ? instarray[lval] : rkind == BOUND ? instarray[rval] : EQSLOTS;
+        int m = where[key];
+        if (m != -1) {
+            if (m != result) {
+                int p = prevrec[m];
+                int nx = nextinst[m];
+                nextinst[p] = nx;
+                if (nx != -1)
+                    prevrec[nx] = p;
+                nextinst[m] = result;
+                prevrec[result] = m;
+                prevrec[m] = -1;
+                result = m;
+            }
+            continue;
+        }
+        int e = newinst(loc);
+        if (e == -1) {
+            result = -1;
+            break;
+        }
+        int top = levels();
+        for (int j = 1; j <= top; j++)
+            insts[e].bind[j] = instarray[j];
+        nextinst[e] = result;
+        prevrec[e] = -1;
+        if (result != -1)
+            prevrec[result] = e;
+        result = e;
+        where[key] = e;
+        touched[ntouched++] = key;
     }
+    for (int i = 0; i < ntouched; i++)
+        where[touched[i]] = -1;
     return result;
 }
 
