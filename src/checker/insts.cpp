@@ -62,13 +62,15 @@ static int forcount(int start)
 }
 
 // ---- Types and constants of one check ---------------------------------------
-// While a check runs the variable table does not change, so the type of every
-// constant number and the constants in table order (newest first) are read
-// from it once, at the first call that needs them.
-static int constmode = 0;  // 0: read the table each time; 1: cache wanted; 2: built
+// While a check runs the variable table does not change: the type of a
+// constant number is searched for once per check, and the constants in table
+// order (newest first) are listed once, at the first equality pattern.
+static bool incheck = false;
+static int checkgen = 0;           // the check running, counted from 1
 static int ctype[EQSLOTS];
+static int ctgen[EQSLOTS];         // ctype[c] holds for check ctgen[c]
 static int consts[MAXVARS];
-static int nconsts = 0;
+static int nconsts = -1;           // -1: not listed yet in this check
 
 // For eqinsts: the record holding each class label (slot EQSLOTS: no level
 // bound), -1 when none; the record before each one in the list built.
@@ -76,12 +78,28 @@ static int where[EQSLOTS + 1];
 static int touched[EQSLOTS + 1];
 static int prevrec[MAXINSTS];
 
+// For gwhenfalse: the basic sentences a pattern can match whatever the marks
+// and the classes, one bit each, by the index of the pattern's sign entry.
+static evalset candmask[CHECKSIZE];
+static int candgen[CHECKSIZE];
+static int candlevel[CHECKSIZE];
+
+// Records 0..insthigh-1 have been taken from the pool since it was last
+// linked in index order; the links of the others are still those of initinst.
+static int insthigh = 0;
+static bool instlinked = false;
+
 void checkconsts(bool on)
 {
-    constmode = on ? 1 : 0;
+    incheck = on;
+    if (on) {
+        ++checkgen;
+        nconsts = -1;
+        instlinked = false;  // the first gencontra of a check links all records
+    }
 }
 
-static void buildconsts()
+static void listconsts()
 {
     static bool wherefree = false;
     if (!wherefree) {
@@ -89,25 +107,28 @@ static void buildconsts()
             where[k] = -1;
         wherefree = true;
     }
-    for (int c = 0; c < EQSLOTS; c++)
-        ctype[c] = NOTYPE;
     nconsts = 0;
-    if (table != nullptr) {
-        int top = varcnt > MAXVARS ? MAXVARS : varcnt;
-        for (int i = 1; i <= top; i++) {
-            const VarEntry &v = table->vars[i];
-            if (v.kind == CONSTANT && v.nbr >= 0 && v.nbr <= DECLSHIFT)
-                ctype[v.nbr] = v.type;
-            else if (v.kind == DECLARED && v.nbr > 0 && v.nbr + DECLSHIFT < EQSLOTS)
-                ctype[v.nbr + DECLSHIFT] = v.type;
-        }
-        for (int i = top; i >= 1; i--) {
-            const VarEntry &v = table->vars[i];
-            if (v.kind == CONSTANT || v.kind == DECLARED)
-                consts[nconsts++] = v.kind == DECLARED ? v.nbr + DECLSHIFT : v.nbr;
+    if (table == nullptr)
+        return;
+    int top = varcnt > MAXVARS ? MAXVARS : varcnt;
+    // ascending, so that the newest entry of a number gives its type
+    for (int i = 1; i <= top; i++) {
+        const VarEntry &v = table->vars[i];
+        int c = -1;
+        if (v.kind == CONSTANT && v.nbr >= 0 && v.nbr <= DECLSHIFT)
+            c = v.nbr;
+        else if (v.kind == DECLARED && v.nbr > 0 && v.nbr + DECLSHIFT < EQSLOTS)
+            c = v.nbr + DECLSHIFT;
+        if (c != -1) {
+            ctype[c] = v.type;
+            ctgen[c] = checkgen;
         }
     }
-    constmode = 2;
+    for (int i = top; i >= 1; i--) {
+        const VarEntry &v = table->vars[i];
+        if (v.kind == CONSTANT || v.kind == DECLARED)
+            consts[nconsts++] = v.kind == DECLARED ? v.nbr + DECLSHIFT : v.nbr;
+    }
 }
 
 // The number of levels a binding is compared on.
@@ -129,6 +150,24 @@ void initinst(int *links)
     for (int j = 0; j < MAXINSTS - 1; j++)
         links[j] = j + 1;
     links[MAXINSTS - 1] = -1;
+    if (links == nextinst) {
+        insthigh = 0;
+        instlinked = true;
+    }
+}
+
+// freeinsts = 0 and initinst(nextinst), when only the records taken since the
+// pool was last linked can have other links.
+static void relinkinsts()
+{
+    if (!instlinked) {
+        initinst(nextinst);
+    } else {
+        for (int j = 0; j < insthigh; j++)
+            nextinst[j] = j + 1 < MAXINSTS ? j + 1 : -1;
+        insthigh = 0;
+    }
+    freeinsts = 0;
 }
 
 void emptyinst(int *bind)
@@ -145,6 +184,8 @@ int newinst(Token loc)
     }
     int i = freeinsts;
     freeinsts = nextinst[i];
+    if (i >= insthigh)
+        insthigh = i + 1;
     clearlevels(insts[i].bind);
     nextinst[i] = -1;
     return i;
@@ -323,10 +364,12 @@ static int tabletype(int c)
 
 int gettype(int c)
 {
-    if (constmode == 0 || c < 0 || c >= EQSLOTS)
+    if (!incheck || c < 0 || c >= EQSLOTS)
         return tabletype(c);
-    if (constmode == 1)
-        buildconsts();
+    if (ctgen[c] != checkgen) {
+        ctype[c] = tabletype(c);
+        ctgen[c] = checkgen;
+    }
     return ctype[c];
 }
 
@@ -396,7 +439,7 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
     int result = -1;
     if (table == nullptr)
         return result;
-    if (constmode == 0) {
+    if (!incheck) {
         int top = varcnt > MAXVARS ? MAXVARS : varcnt;
         for (int i = top; i >= 1; i--) {
             const VarEntry &v = table->vars[i];
@@ -410,8 +453,8 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
         }
         return result;
     }
-    if (constmode == 1)
-        buildconsts();
+    if (nconsts == -1)
+        listconsts();
     // Every instance found here binds the same levels (those of the BOUND
     // sides) to one class label, the class of c, and leaves the others free.
     // Two of them are therefore equal or incomparable, and insertinst, given
@@ -461,6 +504,73 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
     return result;
 }
 
+// Can the pattern with head a match the ground sentence with head b, both of
+// signed length n, for some marks and classes?  eqsntinst with every class
+// test and every binding of an instantiable level taken to succeed.
+static int mayinst(int a, int b, int n)
+{
+    if (n <= 1)
+        return 1;
+    if (a < 0 || b < 0 || a + n - 1 > CHECKSIZE || b + n - 1 > CHECKSIZE)
+        return 0;
+    for (int j = 0; j <= n - 2; j++) {
+        const CheckEntry &p = check[a + j];
+        const CheckEntry &g = check[b + j];
+        if (p.kind == g.kind) {
+            switch (p.kind) {
+            case ATOMSY:
+            case IDENT:
+            case CONJSY:
+            case FORSY:
+            case POSITIVE:
+            case NEGATIVE:
+                if (p.val != g.val)
+                    return 0;
+                break;
+            case BOUND:
+                if (p.val <= bdnbr || g.val != p.val - bdnbr)
+                    return 0;
+                break;
+            default:
+                break;
+            }
+        } else if (p.kind == BOUND && g.kind == CONSTANT) {
+            if (p.val < 1 || p.val > levels() || g.val < 0 || g.val >= EQSLOTS)
+                return 0;
+        } else {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// The basic sentences that step 3 of gwhenfalse can draw an instance from for
+// the pattern whose sign entry is at pos: those of its signed length that it
+// can match directly, or crosswise when both are equalities.  Within a check
+// the check form and the basic sentences stay as they are, so the set is
+// found once for each pattern and level; outside a check every entry counts.
+static evalset candidates(int pos, int len, int head)
+{
+    if (!incheck)
+        return ~evalset(0);
+    if (candgen[pos] == checkgen && candlevel[pos] == bdnbr)
+        return candmask[pos];
+    evalset mask = 0;
+    for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
+        const BasicEntry &g = basics[k];
+        if (g.len != len)
+            continue;
+        if (mayinst(pos + 1, g.start, g.len) ||
+            (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
+             check[g.start].kind == EQUALSY))
+            mask |= evalset(1) << k;
+    }
+    candmask[pos] = mask;
+    candgen[pos] = checkgen;
+    candlevel[pos] = bdnbr;
+    return mask;
+}
+
 static int listlength(int list)
 {
     int n = 0;
@@ -501,7 +611,10 @@ int gwhenfalse(int f, int pos, Token loc)
     }
 
     if (head == ATOMSY || head == FORSY || head == EQUALSY) {
+        evalset cands = candidates(pos, len, head);
         for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
+            if (!((cands >> k) & 1))
+                continue;  // no instance from it, whatever the marks and classes
             clearlevels(instarray);
             const BasicEntry &g = basics[k];
             if (g.mark == MARKNONE || g.len != len)
@@ -568,8 +681,12 @@ int gwhenfalse(int f, int pos, Token loc)
 
 int gencontra(int start, Token loc)
 {
-    freeinsts = 0;
-    initinst(nextinst);
+    if (incheck) {
+        relinkinsts();
+    } else {
+        freeinsts = 0;
+        initinst(nextinst);
+    }
     if (start < 0 || start + 1 >= CHECKSIZE)
         return 0;
     bdnbr = 1;
