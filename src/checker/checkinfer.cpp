@@ -20,43 +20,104 @@ static int sntok(int k)
     return k >= 1 && k <= MAXSNTS;
 }
 
+// The basic sentences of the check by their heads, and for each basic
+// sentence k the earlier ones F < k that it can complement: same signed
+// length and equal entry by entry with every class test taken to succeed.
+// The check form and the basic sentences stay as they are while the
+// evaluations are refuted, so these are found once per check; what depends
+// on the evaluation (the marks and the classes) is tested in refute.
+static evalset eqheads = 0;
+static evalset forheads = 0;
+static evalset mates[MAXBASICS];
+
+static int maysnt(int a, int b, int n)
+{
+    if (n <= 1)
+        return 1;
+    if (a < 0 || b < 0 || a + n - 1 > CHECKSIZE || b + n - 1 > CHECKSIZE)
+        return 0;
+    for (int j = 0; j <= n - 2; j++) {
+        const CheckEntry &p = check[a + j];
+        const CheckEntry &q = check[b + j];
+        if (p.kind != q.kind)
+            return 0;
+        switch (p.kind) {
+        case ATOMSY:
+        case IDENT:
+        case BOUND:
+        case CONJSY:
+        case FORSY:
+        case POSITIVE:
+        case NEGATIVE:
+            if (p.val != q.val)
+                return 0;
+            break;
+        default:
+            break;
+        }
+    }
+    return 1;
+}
+
+static int topbasic()
+{
+    return basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
+}
+
+static void findmates()
+{
+    eqheads = 0;
+    forheads = 0;
+    int top = topbasic();
+    for (int k = 0; k <= top; k++) {
+        int s = basics[k].start;
+        if (check[s].kind == EQUALSY)
+            eqheads |= evalset(1) << k;
+        if (check[s].kind == FORSY)
+            forheads |= evalset(1) << k;
+        mates[k] = 0;
+        for (int F = 0; F < k; F++)
+            if (basics[F].len == basics[k].len && maysnt(s, basics[F].start, basics[k].len))
+                mates[k] |= evalset(1) << F;
+    }
+}
+
+static int lowbit(evalset m)
+{
+    return __builtin_ctz(m);
+}
+
 // Tries to close evaluation e: a false equality inside one class, two
 // complementary basic sentences equal modulo the classes, or a false
-// instance of a true universal basic sentence.
+// instance of a true universal basic sentence.  The basic sentences are
+// taken in table order, and only those e assigns can close it.
 static int refute(int e, Token loc)
 {
     resetclasses();
-    int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
+    int top = topbasic();
+    evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
+    evalset fm = evals[e].falseset & all;               // marked '+'
+    evalset tm = evals[e].trueset & ~evals[e].falseset & all;  // marked '*'
     for (int k = 0; k <= top; k++) {
         evalset bit = evalset(1) << k;
-        if (evals[e].falseset & bit)
-            basics[k].mark = MARKFALSE;
-        else if (evals[e].trueset & bit)
-            basics[k].mark = MARKTRUE;
-        else
-            basics[k].mark = MARKNONE;
+        basics[k].mark = (fm & bit) ? MARKFALSE : (tm & bit) ? MARKTRUE : MARKNONE;
     }
-    for (int k = 0; k <= top; k++) {
-        int s = basics[k].start;
-        if (basics[k].mark == MARKTRUE && check[s].kind == EQUALSY)
-            mergeclasses(check[s + 1].val, check[s + 2].val);
+    for (evalset m = tm & eqheads; m != 0; m &= m - 1) {
+        int s = basics[lowbit(m)].start;
+        mergeclasses(check[s + 1].val, check[s + 2].val);
     }
-    for (int k = 0; k <= top; k++) {
-        int ch = basics[k].mark;
+    for (evalset m = fm | tm; m != 0; m &= m - 1) {
+        int k = lowbit(m);
+        evalset bit = evalset(1) << k;
         int s = basics[k].start;
         int len = basics[k].len;
-        if (ch == MARKNONE)
-            continue;
-        if (ch == MARKFALSE && check[s].kind == EQUALSY &&
-            sameclass(check[s + 1].val, check[s + 2].val))
+        bool isfalse = (fm & bit) != 0;
+        if (isfalse && (eqheads & bit) && sameclass(check[s + 1].val, check[s + 2].val))
             return 1;
-        for (int F = 0; F <= k; F++) {
-            int m = basics[F].mark;
-            if (m != MARKNONE && m != ch && basics[F].len == len &&
-                eqsnt(s, basics[F].start, len))
+        for (evalset c = mates[k] & (isfalse ? tm : fm); c != 0; c &= c - 1)
+            if (eqsnt(s, basics[lowbit(c)].start, len))
                 return 1;
-        }
-        if (ch == MARKTRUE && check[s].kind == FORSY && gencontra(s, loc))
+        if (!isfalse && (forheads & bit) && gencontra(s, loc))
             return 1;
     }
     return 0;
@@ -112,6 +173,8 @@ static void judge(Token loc)
         if (G == -2)
             return;
     }
+    if (G >= 0 && G < MAXEVALS)
+        findmates();
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
         if (!refute(e, loc)) {
             recorderr(99, loc.line, 999);
