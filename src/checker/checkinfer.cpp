@@ -29,6 +29,7 @@ static int sntok(int k)
 static evalset eqheads = 0;
 static evalset forheads = 0;
 static evalset mates[MAXBASICS];
+static bool matesfound = false;
 
 static int maysnt(int a, int b, int n)
 {
@@ -64,7 +65,7 @@ static int topbasic()
     return basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
 }
 
-static void findmates()
+static void findheads()
 {
     eqheads = 0;
     forheads = 0;
@@ -75,6 +76,15 @@ static void findmates()
             eqheads |= evalset(1) << k;
         if (check[s].kind == FORSY)
             forheads |= evalset(1) << k;
+    }
+}
+
+static void findmates()
+{
+    matesfound = true;
+    int top = topbasic();
+    for (int k = 0; k <= top; k++) {
+        int s = basics[k].start;
         mates[k] = 0;
         for (int F = 0; F < k; F++)
             if (basics[F].len == basics[k].len && maysnt(s, basics[F].start, basics[k].len))
@@ -114,9 +124,18 @@ static int refute(int e, Token loc)
         bool isfalse = (fm & bit) != 0;
         if (isfalse && (eqheads & bit) && sameclass(check[s + 1].val, check[s + 2].val))
             return 1;
-        for (evalset c = mates[k] & (isfalse ? tm : fm); c != 0; c &= c - 1)
-            if (eqsnt(s, basics[lowbit(c)].start, len))
-                return 1;
+        if (matesfound) {
+            for (evalset c = mates[k] & (isfalse ? tm : fm); c != 0; c &= c - 1)
+                if (eqsnt(s, basics[lowbit(c)].start, len))
+                    return 1;
+        } else {
+            for (int F = 0; F < k; F++) {
+                int m = basics[F].mark;
+                if (m != MARKNONE && m != basics[k].mark && basics[F].len == len &&
+                    eqsnt(s, basics[F].start, len))
+                    return 1;
+            }
+        }
         if (!isfalse && (forheads & bit) && gencontra(s, loc))
             return 1;
     }
@@ -173,8 +192,12 @@ static void judge(Token loc)
         if (G == -2)
             return;
     }
-    if (G >= 0 && G < MAXEVALS)
+    findheads();
+    // with one evaluation, finding the mates would cost as much as the walk
+    if (G >= 0 && G < MAXEVALS && nexteval[G] != -1)
         findmates();
+    else
+        matesfound = false;
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
         if (!refute(e, loc)) {
             recorderr(99, loc.line, 999);

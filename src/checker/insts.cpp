@@ -83,6 +83,7 @@ static int prevrec[MAXINSTS];
 static evalset candmask[CHECKSIZE];
 static int candgen[CHECKSIZE];
 static int candlevel[CHECKSIZE];
+static bool candready[CHECKSIZE];
 
 // Records 0..insthigh-1 have been taken from the pool since it was last
 // linked in index order; the links of the others are still those of initinst.
@@ -553,7 +554,16 @@ static evalset candidates(int pos, int len, int head)
 {
     if (!incheck)
         return ~evalset(0);
-    if (candgen[pos] == checkgen && candlevel[pos] == bdnbr)
+    // the first time a pattern is met in a check, finding the set would cost
+    // as much as the walk it saves
+    if (candgen[pos] != checkgen || candlevel[pos] != bdnbr) {
+        candgen[pos] = checkgen;
+        candlevel[pos] = bdnbr;
+        candmask[pos] = 0;
+        candready[pos] = false;
+        return ~evalset(0);
+    }
+    if (candready[pos])
         return candmask[pos];
     evalset mask = 0;
     for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
@@ -566,8 +576,7 @@ static evalset candidates(int pos, int len, int head)
             mask |= evalset(1) << k;
     }
     candmask[pos] = mask;
-    candgen[pos] = checkgen;
-    candlevel[pos] = bdnbr;
+    candready[pos] = true;
     return mask;
 }
 
@@ -611,10 +620,13 @@ int gwhenfalse(int f, int pos, Token loc)
     }
 
     if (head == ATOMSY || head == FORSY || head == EQUALSY) {
+        int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
         evalset cands = candidates(pos, len, head);
-        for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
-            if (!((cands >> k) & 1))
-                continue;  // no instance from it, whatever the marks and classes
+        if (top < 31)
+            cands &= (evalset(1) << (top + 1)) - 1;
+        // the others give no instance, whatever the marks and classes
+        for (; cands != 0; cands &= cands - 1) {
+            int k = __builtin_ctz(cands);
             clearlevels(instarray);
             const BasicEntry &g = basics[k];
             if (g.mark == MARKNONE || g.len != len)
