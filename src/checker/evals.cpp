@@ -10,6 +10,8 @@
 
 #include "../driver/driver.h"
 
+#include <cstring>
+
 Evaluation evals[MAXEVALS];
 int nexteval[MAXEVALS];
 int freeevals = -1;
@@ -29,11 +31,36 @@ static void freeeval(int e)
     freeevals = e;
 }
 
+// The links of a pool in index order, and the classes with every constant
+// its own, made once and copied at every reset.
+struct EvalLinks {
+    int link[MAXEVALS];
+};
+static constexpr EvalLinks makeevallinks()
+{
+    EvalLinks l{};
+    for (int j = 0; j < MAXEVALS - 1; j++)
+        l.link[j] = j + 1;
+    l.link[MAXEVALS - 1] = -1;
+    return l;
+}
+static constexpr EvalLinks evallinks = makeevallinks();
+
+struct OwnClasses {
+    int label[EQSLOTS];
+};
+static constexpr OwnClasses makeownclasses()
+{
+    OwnClasses o{};
+    for (int c = 0; c < EQSLOTS; c++)
+        o.label[c] = c;
+    return o;
+}
+static constexpr OwnClasses ownclasses = makeownclasses();
+
 void initnexteval()
 {
-    for (int j = 0; j < MAXEVALS - 1; j++)
-        nexteval[j] = j + 1;
-    nexteval[MAXEVALS - 1] = -1;
+    memcpy(nexteval, evallinks.link, sizeof nexteval);
 }
 
 int neweval(Token loc)
@@ -374,8 +401,7 @@ static bool dirtyknown = false;  // dirty holds every such slot
 
 void initeqclass()
 {
-    for (int c = 0; c < EQSLOTS; c++)
-        eqclass[c] = c;
+    memcpy(eqclass, ownclasses.label, sizeof eqclass);
     ndirty = 0;
     dirtyknown = true;
 }

@@ -10,6 +10,8 @@
 #include "../analyzer/analyzer.h"
 #include "../driver/driver.h"
 
+#include <cstring>
+
 int bdnbr = 1;
 int bdtype[LEVELSLOTS];
 InstanceRecord insts[MAXINSTS];
@@ -61,16 +63,22 @@ static int forcount(int start)
     return n < MAXLEVEL ? n : MAXLEVEL;
 }
 
-// ---- Types and constants of one check ---------------------------------------
-// While a check runs the variable table does not change: the type of a
-// constant number is searched for once per check, and the constants in table
-// order (newest first) are listed once, at the first equality pattern.
+// ---- Types and constants ------------------------------------------------------
+// While a check runs the variable table does not change.  The type of every
+// constant number and the constants in table order are read from it at the
+// first call of a check that needs them, together with a copy of the entries
+// they were read from; a later check whose table begins with the same entries
+// reads only the entries after them.
 static bool incheck = false;
-static int checkgen = 0;           // the check running, counted from 1
-static int ctype[EQSLOTS];
-static int ctgen[EQSLOTS];         // ctype[c] holds for check ctgen[c]
-static int consts[MAXVARS];
-static int nconsts = -1;           // -1: not listed yet in this check
+static int checkgen = 0;          // the check running, counted from 1
+static bool typesread = false;    // the check running has read them
+static int ctype[EQSLOTS];        // NOTYPE for a number without an entry
+static int typed[EQSLOTS];        // the numbers whose ctype is not NOTYPE
+static int ntyped = 0;
+static int consts[MAXVARS];       // in table order, oldest first
+static int nconsts = 0;
+static VarEntry seen[MAXVARS + 1];  // the entries read, slots 1..seentop
+static int seentop = -1;
 
 // For eqinsts: the record holding each class label (slot EQSLOTS: no level
 // bound), -1 when none; the record before each one in the list built.
@@ -95,25 +103,16 @@ void checkconsts(bool on)
     incheck = on;
     if (on) {
         ++checkgen;
-        nconsts = -1;
+        typesread = false;
         instlinked = false;  // the first gencontra of a check links all records
     }
 }
 
-static void listconsts()
+// Takes entries from..top of the table into the types and the list.
+static void taketypes(int from, int top)
 {
-    static bool wherefree = false;
-    if (!wherefree) {
-        for (int k = 0; k <= EQSLOTS; k++)
-            where[k] = -1;
-        wherefree = true;
-    }
-    nconsts = 0;
-    if (table == nullptr)
-        return;
-    int top = varcnt > MAXVARS ? MAXVARS : varcnt;
     // ascending, so that the newest entry of a number gives its type
-    for (int i = 1; i <= top; i++) {
+    for (int i = from; i <= top; i++) {
         const VarEntry &v = table->vars[i];
         int c = -1;
         if (v.kind == CONSTANT && v.nbr >= 0 && v.nbr <= DECLSHIFT)
@@ -121,15 +120,43 @@ static void listconsts()
         else if (v.kind == DECLARED && v.nbr > 0 && v.nbr + DECLSHIFT < EQSLOTS)
             c = v.nbr + DECLSHIFT;
         if (c != -1) {
+            if (ctype[c] == NOTYPE)
+                typed[ntyped++] = c;
             ctype[c] = v.type;
-            ctgen[c] = checkgen;
         }
-    }
-    for (int i = top; i >= 1; i--) {
-        const VarEntry &v = table->vars[i];
         if (v.kind == CONSTANT || v.kind == DECLARED)
             consts[nconsts++] = v.kind == DECLARED ? v.nbr + DECLSHIFT : v.nbr;
     }
+    if (top >= from)
+        memcpy(seen + from, table->vars + from, sizeof(VarEntry) * (top - from + 1));
+    seentop = top;
+}
+
+static void readtypes()
+{
+    typesread = true;
+    static bool first = true;
+    if (first) {
+        for (int c = 0; c < EQSLOTS; c++)
+            ctype[c] = NOTYPE;
+        for (int k = 0; k <= EQSLOTS; k++)
+            where[k] = -1;
+        first = false;
+    }
+    int top = table == nullptr ? -1 : varcnt > MAXVARS ? MAXVARS : varcnt < 0 ? 0 : varcnt;
+    // the same entries, or the same with more after them: only those are new
+    if (top >= 0 && seentop >= 0 && top >= seentop &&
+        memcmp(seen + 1, table->vars + 1, sizeof(VarEntry) * seentop) == 0) {
+        taketypes(seentop + 1, top);
+        return;
+    }
+    for (int i = 0; i < ntyped; i++)
+        ctype[typed[i]] = NOTYPE;
+    ntyped = 0;
+    nconsts = 0;
+    seentop = -1;
+    if (top >= 0)
+        taketypes(1, top);
 }
 
 // The number of levels a binding is compared on.
@@ -146,11 +173,22 @@ static void freeinst(int i)
     freeinsts = i;
 }
 
+struct InstLinks {
+    int link[MAXINSTS];
+};
+static constexpr InstLinks makeinstlinks()
+{
+    InstLinks l{};
+    for (int j = 0; j < MAXINSTS - 1; j++)
+        l.link[j] = j + 1;
+    l.link[MAXINSTS - 1] = -1;
+    return l;
+}
+static constexpr InstLinks instlinks = makeinstlinks();  // copied at every reset
+
 void initinst(int *links)
 {
-    for (int j = 0; j < MAXINSTS - 1; j++)
-        links[j] = j + 1;
-    links[MAXINSTS - 1] = -1;
+    memcpy(links, instlinks.link, sizeof instlinks.link);
     if (links == nextinst) {
         insthigh = 0;
         instlinked = true;
@@ -367,10 +405,8 @@ int gettype(int c)
 {
     if (!incheck || c < 0 || c >= EQSLOTS)
         return tabletype(c);
-    if (ctgen[c] != checkgen) {
-        ctype[c] = tabletype(c);
-        ctgen[c] = checkgen;
-    }
+    if (!typesread)
+        readtypes();
     return ctype[c];
 }
 
@@ -454,8 +490,8 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
         }
         return result;
     }
-    if (nconsts == -1)
-        listconsts();
+    if (!typesread)
+        readtypes();
     // Every instance found here binds the same levels (those of the BOUND
     // sides) to one class label, the class of c, and leaves the others free.
     // Two of them are therefore equal or incomparable, and insertinst, given
@@ -463,7 +499,7 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
     // from the pool at once with the same contents: the member moves to the
     // head.  `where` finds that member by its label without the walk.
     int ntouched = 0;
-    for (int i = 0; i < nconsts; i++) {
+    for (int i = nconsts - 1; i >= 0; i--) {
         int c = consts[i];
         clearlevels(instarray);
         if (!eqvar(lkind, lval, c) || !eqvar(rkind, rval, c))
