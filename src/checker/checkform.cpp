@@ -50,6 +50,31 @@ int appendlast(Token loc)
     return 1;
 }
 
+// appendlast cnt times: when all of them fit, in one loop without the tests.
+static int appendrun(int cnt, Token loc)
+{
+    if (checkindex < 0 || checkindex + cnt >= CHECKSIZE || bigindex < 0 ||
+        bigindex + cnt > STORESIZE) {
+        for (int i = 0; i < cnt; i++)
+            if (!appendlast(loc))
+                return 0;
+        return 1;
+    }
+    for (int i = 0; i < cnt; i++) {
+        CheckEntry &e = check[checkindex + i];
+        const StoredToken &t = bsnt[bigindex + i];
+        e.kind = t.kind;
+        e.val = t.idnbr;
+        if (e.kind == DECLARED) {
+            e.kind = CONSTANT;
+            e.val += DECLSHIFT;
+        }
+    }
+    checkindex += cnt;
+    bigindex += cnt;
+    return 1;
+}
+
 // Copies the stored sentence that begins at bigindex as one signed sentence.
 int appendsnt(Token loc)
 {
@@ -68,14 +93,12 @@ int appendsnt(Token loc)
     int n = bsnt[bigindex].idnbr;
     switch (bsnt[bigindex].kind) {
     case ATOMSY:
-        for (int i = 0; i < n + 2; i++)
-            if (!appendlast(loc))
-                return 0;
+        if (n + 2 > 0 && !appendrun(n + 2, loc))
+            return 0;
         break;
     case EQUALSY:
-        for (int i = 0; i < 3; i++)
-            if (!appendlast(loc))
-                return 0;
+        if (!appendrun(3, loc))
+            return 0;
         break;
     case CONJSY:
         if (!appendlast(loc))

@@ -12,6 +12,7 @@ void checkconsts(bool on);
 // Defined with the evaluations: the product of two lists of a check, and the
 // classes put back and merged through the slots a check has changed.
 int matchlists(int a, int b, Token loc);
+void relinkevals();
 void resetclasses();
 void mergeclasses(int a, int b);
 
@@ -175,8 +176,8 @@ static void judge(Token loc)
         return;
     check[c].kind = check[c].kind == NEGATIVE ? POSITIVE : NEGATIVE;
 
-    initeqclass();
-    initnexteval();
+    resetclasses();  // initeqclass, through the slots changed since
+    relinkevals();   // initnexteval, through the records taken since
     freeevals = 0;
     checkindex = 0;
     basnbr = -1;

@@ -58,9 +58,22 @@ static constexpr OwnClasses makeownclasses()
 }
 static constexpr OwnClasses ownclasses = makeownclasses();
 
+// Records 0..evalhigh-1 have been taken from the pool since initnexteval;
+// every other record still has the link initnexteval gave it, since a link
+// is written only for a record taken from the pool.
+static int evalhigh = MAXEVALS;
+
 void initnexteval()
 {
     memcpy(nexteval, evallinks.link, sizeof nexteval);
+    evalhigh = 0;
+}
+
+// initnexteval, rewriting only the links that can differ from it.
+void relinkevals()
+{
+    memcpy(nexteval, evallinks.link, sizeof(int) * evalhigh);
+    evalhigh = 0;
 }
 
 int neweval(Token loc)
@@ -71,6 +84,8 @@ int neweval(Token loc)
     }
     int e = freeevals;
     freeevals = nexteval[e];
+    if (e >= evalhigh)
+        evalhigh = e + 1;
     evals[e].trueset = 0;
     evals[e].falseset = 0;
     nexteval[e] = -1;

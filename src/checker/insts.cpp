@@ -318,8 +318,7 @@ int matchinsts(int a, int b, Token loc)
     int x = a;
     while (instok(x)) {
         for (int y = b; instok(y); y = nextinst[y]) {
-            int u[LEVELSLOTS];
-            clearlevels(u);
+            int u[LEVELSLOTS];  // instmatch fills levels 1..bdnbr, all that is read
             if (instmatch(insts[x].bind, insts[y].bind, u))
                 if (insertinst(u, &result, loc) == 0)
                     return -1;
@@ -499,9 +498,15 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
     // from the pool at once with the same contents: the member moves to the
     // head.  `where` finds that member by its label without the walk.
     int ntouched = 0;
+    // eqvar binds no level but those of the BOUND sides: freeing them again
+    // clears instarray for the next constant
+    clearlevels(instarray);
+    int lfree = lkind == BOUND && lval >= 1 && lval <= levels() ? lval : 0;
+    int rfree = rkind == BOUND && rval >= 1 && rval <= levels() ? rval : 0;
     for (int i = nconsts - 1; i >= 0; i--) {
         int c = consts[i];
-        clearlevels(instarray);
+        instarray[lfree] = -1;
+        instarray[rfree] = -1;
         if (!eqvar(lkind, lval, c) || !eqvar(rkind, rval, c))
             continue;
         int key = lkind == BOUND ? instarray[lval] : rkind == BOUND ? instarray[rval] : EQSLOTS;
