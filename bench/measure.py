@@ -78,6 +78,17 @@ def instructions(argv):
     return None, 'none'
 
 
+def checker_instructions(argv):
+    """Instructions executed inside checkinfer (callgrind), or None."""
+    if not shutil.which('valgrind'):
+        return None
+    r = subprocess.run(['valgrind', '--tool=callgrind', '--toggle-collect=checkinfer*',
+                        '--callgrind-out-file=/dev/null'] + argv,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    m = re.search(r'Collected : (\d+)', r.stderr)
+    return int(m.group(1)) if m else None
+
+
 def ms(s):
     return "%.2f ms" % (s * 1000)
 
@@ -112,9 +123,10 @@ def main():
         fwall, fpeak = timed([a.floor, text], a.runs)
         ins, tool = instructions([a.bin, text])
         fins, _ = instructions([a.floor, text])
+        cins = checker_instructions([a.bin, text])
         row = {'kind': kind, 'checks': nchecks, 'wall': wall, 'peak': peak,
                'floor': fwall, 'floorpeak': fpeak, 'ins': ins, 'floorins': fins,
-               'tool': tool}
+               'tool': tool, 'cins': cins}
         if havez3:
             zwall, zpeak = timed([a.z3, '-smt2', script], max(3, a.runs // 2))
             out = subprocess.run([a.z3, '-smt2', script], capture_output=True,
@@ -138,7 +150,15 @@ def main():
             print("  z3          wall %-12s peak %6d KiB   start-up %s   results %s" % (
                 ms(r['z3wall']), r['z3peak'], ms(z3start), r['z3res']))
             print("  per inference: quorliand %s (wall less the floor), z3 %s (wall less"
-                  " its start-up): z3/quorliand %.0fx" % (us(own), us(z3), z3 / own))
+                  " its start-up): z3/quorliand %.1fx" % (us(own), us(z3), z3 / own))
+            if r['cins'] and r['ins'] and tool == 'callgrind':
+                # the checker's share of the run's instructions, taken as its
+                # share of the wall time
+                chk = r['wall'] * r['cins'] / r['ins'] / r['checks']
+                print("  inside the checker: %d instructions per inference (%.0f%% of the run),"
+                      " about %s: z3/checker %.0fx" % (
+                          r['cins'] // r['checks'], 100.0 * r['cins'] / r['ins'], us(chk),
+                          z3 / chk))
     return 0
 
 

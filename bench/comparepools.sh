@@ -1,0 +1,45 @@
+#!/bin/sh
+# Compares the checker's tables after every check between two versions:
+#   sh bench/comparepools.sh OLDREV [COUNT]
+# builds the checker of git revision OLDREV and of the work tree, each with
+# bench/pooltrace.cpp wrapped around checkinfer, runs both on the inputs of
+# bench/compare.sh (COUNT random texts, default 500) and reports every input
+# after one of whose checks the evaluation pool, the classes, the basic
+# sentences, the check form or the instance pool differ.
+set -eu
+rev=$1
+count=${2:-500}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+work=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+
+build() {  # SOURCE-TREE OUT
+  cmake -S "$1" -B "$2.build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$2.build" -j4 --target quorliand >/dev/null
+  g++ -std=c++20 -O2 -I"$1/src" -c "$here/pooltrace.cpp" -o "$2.trace.o"
+  g++ -o "$2" "$2.build/CMakeFiles/quorliand.dir/src/driver/main.cpp.o" "$2.trace.o" \
+      "$2.build/libquorcore.a" -Wl,--wrap=_Z10checkinfer5Token
+}
+mkdir "$work/old-src"
+git -C "$root" archive "$rev" | tar -x -C "$work/old-src"
+build "$work/old-src" "$work/old"
+build "$root" "$work/new"
+
+python3 "$here/randtexts.py" "$work/rand" "$count"
+n=0
+bad=0
+for f in "$root"/tests/cases/*/*.in "$root"/examples/*.txt "$root"/tests/fuzz/seeds/* \
+         "$work"/rand/*.in; do
+  [ -f "$f" ] || continue
+  "$work/old" < "$f" > "$work/a.out" 2> "$work/a.err" || true
+  "$work/new" < "$f" > "$work/b.out" 2> "$work/b.err" || true
+  n=$((n + 1))
+  if ! cmp -s "$work/a.err" "$work/b.err" || ! cmp -s "$work/a.out" "$work/b.out"; then
+    echo "differs: $f"
+    diff "$work/a.err" "$work/b.err" | head -n 4
+    bad=$((bad + 1))
+  fi
+done
+echo "$n inputs, $bad differ"
+[ $bad = 0 ]
