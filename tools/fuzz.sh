@@ -3,7 +3,8 @@
 #
 # Builds quorliand with the fuzzer's instrumentation and with
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/, makes the
-# seed corpus from the case inputs and the examples (tests/fuzz/mkseeds.sh),
+# seed corpus from the case inputs, the examples and the inputs the
+# previous campaign kept (tests/fuzz/mkseeds.sh, then afl-cmin),
 # and runs JOBS fuzzer instances (default 1) in parallel for SECONDS
 # seconds on the real binary, which reads each input on standard input as
 # it always does; a fatal stop (exit status 255) is an ordinary end.  At the
@@ -11,7 +12,8 @@
 # hangs found, and exits with status 1 when there was any.  The findings
 # stay in build-fuzz/out/*/crashes and build-fuzz/out/*/hangs;
 # tests/fuzz/triage.sh reruns them under the sanitizers and minimises them.
-# The previous campaign's output is kept as build-fuzz/out.prev.
+# The previous campaign's output is kept as build-fuzz/out.prev (triage its
+# findings before the next campaign replaces it).
 set -e
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: sh tools/fuzz.sh SECONDS [JOBS]" >&2; exit 2; }
 secs=$1
@@ -33,25 +35,51 @@ sh tools/deps.sh
 cc=afl-clang-fast
 command -v afl-clang-lto >/dev/null 2>&1 && cc=afl-clang-lto
 dir=$root/build-fuzz
-CC=$cc CXX=$cc++ cmake -S . -B "$dir/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_SANITIZE=ON >/dev/null
-cmake --build "$dir/asan" -j "$(nproc)" --target quorliand >/dev/null
+mkdir -p "$dir/log"
+# Builds target quorliand in $1 with the cmake options that follow; the
+# compilers' chatter goes to the log, which is shown when the build fails.
+build() {
+  b=$1
+  shift
+  { CC=$cc CXX=$cc++ cmake -S . -B "$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
+    cmake --build "$b" -j "$(nproc)" --target quorliand; } > "$dir/log/build.log" 2>&1 ||
+    { cat "$dir/log/build.log"; exit 1; }
+}
+build "$dir/asan" -DQUOR_SANITIZE=ON
 # A second binary records the operands of comparisons for the first
 # instance (input-to-state mutation); it needs no sanitizers.
-AFL_LLVM_CMPLOG=1 CC=$cc CXX=$cc++ cmake -S . -B "$dir/cmplog" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-AFL_LLVM_CMPLOG=1 cmake --build "$dir/cmplog" -j "$(nproc)" --target quorliand >/dev/null
+AFL_LLVM_CMPLOG=1
+export AFL_LLVM_CMPLOG
+build "$dir/cmplog"
+unset AFL_LLVM_CMPLOG
 
-rm -rf "$dir/seeds"
-sh tests/fuzz/mkseeds.sh "$dir/seeds"
+# The seeds, with the inputs the previous campaign kept, reduced to a set of
+# the same coverage.
+rm -rf "$dir/seeds" "$dir/seeds.all"
+sh tests/fuzz/mkseeds.sh "$dir/seeds.all"
 if [ -d "$dir/out" ]; then
   rm -rf "$dir/out.prev"
   mv "$dir/out" "$dir/out.prev"
 fi
-mkdir -p "$dir/log"
+n=0
+for f in "$dir"/out.prev/*/queue/id:*; do
+  [ -f "$f" ] || continue
+  n=$((n + 1))
+  cp "$f" "$dir/seeds.all/prev-$n"
+done
+ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1 \
+  afl-cmin -i "$dir/seeds.all" -o "$dir/seeds" -m none -t 5000 -- "$dir/asan/quorliand" \
+  > "$dir/log/cmin.log" 2>&1
+echo "$(ls "$dir/seeds" | wc -l) seeds after reduction (of $(ls "$dir/seeds.all" | wc -l))"
 
 export AFL_NO_UI=1
 export AFL_SKIP_CPUFREQ=1
 export AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 export AFL_NO_AFFINITY=1
+# A run is stopped after one second, and saved as a hang only when it is
+# still running after ten: the case files that load the checker heavily take
+# a few seconds under the sanitizers, and so do many of their mutants.
+export AFL_HANG_TMOUT=10000
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
 

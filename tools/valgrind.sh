@@ -19,6 +19,7 @@ if [ -z "$bin" ]; then
   sh tools/build.sh >/dev/null
   bin=build/quorliand
 fi
+case $bin in /*) ;; *) bin=$(pwd)/$bin ;; esac
 command -v valgrind >/dev/null 2>&1 || {
   sudo=""
   [ "$(id -u)" = 0 ] || sudo="sudo"
@@ -31,11 +32,18 @@ export bin logs
 find tests/cases examples -type f \( -name '*.in' -o -path 'examples/*' \) | sort > "$logs/list"
 # One run: the log of memcheck is kept as LOGS/<n>.log, and its name is
 # written to LOGS/<n>.bad when the run had an error.
+# A case with a NAME.args file runs as the suite runs it: in the case's own
+# directory with the words of NAME.args as arguments.
 nl -ba "$logs/list" | xargs -P "$(nproc)" -L 1 sh -c '
   n=$1; f=$2
-  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
-           --errors-for-leak-kinds=definite,possible --show-leak-kinds=definite,possible \
-           --log-file="$logs/$n.log" "$bin" < "$f" > /dev/null 2>&1 && rc=0 || rc=$?
+  args=""
+  [ -f "${f%.in}.args" ] && args=$(cat "${f%.in}.args")
+  set -f
+  # shellcheck disable=SC2086
+  (cd "$(dirname "$f")" &&
+   valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+            --errors-for-leak-kinds=definite,possible --show-leak-kinds=definite,possible \
+            --log-file="$logs/$n.log" "$bin" $args) < "$f" > /dev/null 2>&1 && rc=0 || rc=$?
   if [ "$rc" = 99 ] || ! grep -q "ERROR SUMMARY: 0 errors" "$logs/$n.log"; then
     echo "$f" > "$logs/$n.bad"
   fi
