@@ -5,8 +5,9 @@
 // marks, the check form, and the instance pool's links, free list and first
 // level.  bench/comparepools.sh builds two versions of the checker with it
 // and compares the lines: an optimisation must leave every table as it was,
-// not only the listing.  (Levels of an instance record beyond those its
-// universal sentence can open are never read and are not compared.)
+// not only the listing.  Levels of an instance record beyond those its
+// universal sentence can open are never read and are not compared, nor is the
+// scratch binding instarray, which is cleared before every match attempt.
 #include "checker/checker.h"
 
 #include <cstdint>
@@ -51,6 +52,8 @@ void wrapcheck(Token loc)
     }
     mix(freeinsts);
     mix(bdnbr);
+    for (int j = 0; j < LEVELSLOTS; j++)
+        mix(bdtype[j]);
     for (int i = 0; i < MAXINSTS; i++) {
         mix(nextinst[i]);
         mix(insts[i].bind[1]);

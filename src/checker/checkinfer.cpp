@@ -9,6 +9,9 @@
 // Defined with the instance machinery: while on, the types of the constants
 // and their list are read from the variable table once per check.
 void checkconsts(bool on);
+// While on, a search for a false instance is kept for the later evaluations
+// of the check that meet the same marks and classes.
+void keepsearches(bool on);
 // Defined with the evaluations: the product of two lists of a check, and the
 // classes put back and merged through the slots a check has changed.
 int matchlists(int a, int b, Token loc);
@@ -195,10 +198,12 @@ static void judge(Token loc)
     }
     findheads();
     // with one evaluation, finding the mates would cost as much as the walk
-    if (G >= 0 && G < MAXEVALS && nexteval[G] != -1)
+    if (G >= 0 && G < MAXEVALS && nexteval[G] != -1) {
         findmates();
-    else
+        keepsearches(true);
+    } else {
         matesfound = false;
+    }
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
         if (!refute(e, loc)) {
             recorderr(99, loc.line, 999);

@@ -30,8 +30,12 @@ static int instok(int i)
 // merges or copies a level beyond `bdnbr`.  Outside a call every level counts.
 static int instdepth = MAXLEVEL;
 
+static bool arraytouched = false;  // the running gencontra call cleared instarray
+
 static void clearlevels(int *bind)
 {
+    if (bind == instarray)
+        arraytouched = true;
     for (int j = 0; j <= instdepth; j++)
         bind[j] = -1;
 }
@@ -39,8 +43,12 @@ static void clearlevels(int *bind)
 // Frees the levels beyond instdepth in every record and in instarray, as a
 // full clear would have left them, and makes every level count.  Only a check
 // form whose lengths do not nest could lead a call deeper than its count.
+static bool widened = false;     // a gencontra call went beyond its count
+static bool exhausted = false;   // a gencontra call found the pool empty
+
 static void widen()
 {
+    widened = true;
     for (int i = 0; i < MAXINSTS; i++)
         for (int j = instdepth + 1; j < LEVELSLOTS; j++)
             insts[i].bind[j] = -1;
@@ -98,12 +106,58 @@ static bool candready[CHECKSIZE];
 static int insthigh = 0;
 static bool instlinked = false;
 
+// ---- Searches kept within a check ----------------------------------------------
+// A gencontra call is a function of its sentence, of the marks of the basic
+// sentences its patterns can match, and of the classes; within a check the
+// classes follow from the equalities the evaluation makes true.  Its effect
+// on the tables is fixed by the same things: the pool is linked afresh, each
+// record is freed before use, and nothing else is read.  So a call that
+// records no error is kept, with what it leaves behind (the records it took,
+// their links and levels, the free list, instarray and bdtype), and a later
+// call of the check with the same sentence, marks and true equalities puts
+// the same back instead of searching again.
+struct KeptSearch {
+    int start;
+    evalset truemarks;   // of the basic sentences the patterns can match
+    evalset falsemarks;
+    evalset trueeqs;     // the equalities marked true: the classes
+    int found;
+    int high;            // records 0..high-1 taken
+    int free;            // freeinsts after the call
+    int depth;           // the levels kept of each record
+    int at;              // its records in keptdata
+};
+constexpr int MAXKEPT = 256;
+constexpr int KEPTROOM = 1 << 16;
+static KeptSearch kept[MAXKEPT];
+static int nkept = 0;
+static int keptdata[KEPTROOM];
+static int keptused = 0;
+
+// By the index of a universal sentence's FORSY head: the basic sentences its
+// patterns can match (a superset of every candidate set of its patterns).
+static evalset readmask[CHECKSIZE];
+static int readgen[CHECKSIZE];
+static evalset eqmask = 0;       // basic sentences that are equalities
+static int eqmaskgen = 0;
+static bool keeping = false;     // the check refutes more than one evaluation
+static int runs = 0;             // gencontra calls so far
+static int bdwritten[LEVELSLOTS];  // the call that last set each level's type
+
+void keepsearches(bool on)
+{
+    keeping = on;
+}
+
 void checkconsts(bool on)
 {
     incheck = on;
     if (on) {
         ++checkgen;
         typesread = false;
+        nkept = 0;
+        keptused = 0;
+        keeping = false;
         instlinked = false;  // the first gencontra of a check links all records
     }
 }
@@ -218,6 +272,7 @@ void emptyinst(int *bind)
 int newinst(Token loc)
 {
     if (!instok(freeinsts)) {
+        exhausted = true;
         recorderr(119, loc.line, loc.column);
         return -1;
     }
@@ -655,6 +710,7 @@ int gwhenfalse(int f, int pos, Token loc)
             widen();
         ++bdnbr;
         bdtype[bdnbr] = n;
+        bdwritten[bdnbr] = runs;
         int l = gwhenfalse(1, pos + 2, loc);
         result = joininsts(result, l);
         --bdnbr;
@@ -732,6 +788,88 @@ int gwhenfalse(int f, int pos, Token loc)
     return -1;
 }
 
+// Adds to *r the basic sentences that the pattern whose sign entry is at pos,
+// or a pattern inside it, can match: same signed length and head, and for an
+// atom the same predicate and arity, for a quantifier the same type.
+static void readable(int pos, evalset *r)
+{
+    if (pos < 0 || pos + 1 >= CHECKSIZE)
+        return;
+    int len = check[pos].val;
+    if (len < 2 || pos + len > CHECKSIZE)
+        return;
+    int head = check[pos + 1].kind;
+    int n = check[pos + 1].val;
+    if (head == ATOMSY || head == EQUALSY || head == FORSY) {
+        for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
+            const BasicEntry &g = basics[k];
+            if (g.len != len || g.start < 0 || g.start + 1 >= CHECKSIZE ||
+                check[g.start].kind != head)
+                continue;
+            if (head == ATOMSY && (check[g.start].val != n ||
+                                   check[g.start + 1].val != check[pos + 2].val))
+                continue;
+            if (head == FORSY && check[g.start].val != n)
+                continue;
+            *r |= evalset(1) << k;
+        }
+    }
+    if (head == FORSY) {
+        readable(pos + 2, r);
+    } else if (head == CONJSY) {
+        int comp = pos + 2;
+        for (int j = 0; j < n && comp < pos + len; j++) {
+            readable(comp, r);
+            comp += check[comp].val > 0 ? check[comp].val : len;
+        }
+    }
+}
+
+static void keep(int start, evalset tm, evalset fm, evalset eqs, int found, int depth)
+{
+    int need = insthigh * (depth + 2) + 2 + (depth + 1) + 2 * depth;
+    if (nkept >= MAXKEPT || keptused + need > KEPTROOM)
+        return;
+    KeptSearch &k = kept[nkept++];
+    k = {start, tm, fm, eqs, found, insthigh, freeinsts, depth, keptused};
+    int *d = keptdata + keptused;
+    for (int i = 0; i < insthigh; i++) {
+        *d++ = nextinst[i];
+        for (int j = 0; j <= depth; j++)
+            *d++ = insts[i].bind[j];
+    }
+    *d++ = arraytouched ? 1 : 0;
+    if (arraytouched)
+        for (int j = 0; j <= depth; j++)
+            *d++ = instarray[j];
+    int *count = d++;
+    *count = 0;
+    for (int j = 1; j <= depth; j++)
+        if (bdwritten[j] == runs) {
+            *d++ = j;
+            *d++ = bdtype[j];
+            ++*count;
+        }
+    keptused = static_cast<int>(d - keptdata);
+}
+
+static void putback(const KeptSearch &k)
+{
+    const int *d = keptdata + k.at;
+    for (int i = 0; i < k.high; i++) {
+        nextinst[i] = *d++;
+        for (int j = 0; j <= k.depth; j++)
+            insts[i].bind[j] = *d++;
+    }
+    if (*d++)
+        for (int j = 0; j <= k.depth; j++)
+            instarray[j] = *d++;
+    for (int n = *d++; n > 0; n--, d += 2)
+        bdtype[d[0]] = d[1];
+    insthigh = k.high;
+    freeinsts = k.free;
+}
+
 int gencontra(int start, Token loc)
 {
     if (incheck) {
@@ -742,10 +880,53 @@ int gencontra(int start, Token loc)
     }
     if (start < 0 || start + 1 >= CHECKSIZE)
         return 0;
+    evalset tm = 0, fm = 0, eqs = 0;
+    bool keepable = incheck && keeping;
+    if (keepable) {
+        if (readgen[start] != checkgen) {
+            readmask[start] = 0;
+            readable(start + 1, &readmask[start]);
+            readgen[start] = checkgen;
+        }
+        if (eqmaskgen != checkgen) {
+            eqmask = 0;
+            for (int k = 0; k <= basnbr && k < MAXBASICS; k++)
+                if (basics[k].start >= 0 && basics[k].start < CHECKSIZE &&
+                    check[basics[k].start].kind == EQUALSY)
+                    eqmask |= evalset(1) << k;
+            eqmaskgen = checkgen;
+        }
+        for (evalset m = readmask[start] | eqmask; m != 0; m &= m - 1) {
+            int k = __builtin_ctz(m);
+            evalset bit = evalset(1) << k;
+            if (basics[k].mark == MARKTRUE)
+                tm |= bit;
+            else if (basics[k].mark == MARKFALSE)
+                fm |= bit;
+        }
+        eqs = tm & eqmask;
+        tm &= readmask[start];
+        fm &= readmask[start];
+        for (int i = 0; i < nkept; i++)
+            if (kept[i].start == start && kept[i].truemarks == tm && kept[i].falsemarks == fm &&
+                kept[i].trueeqs == eqs) {
+                putback(kept[i]);
+                bdnbr = 1;
+                return kept[i].found;
+            }
+    }
+    ++runs;
     bdnbr = 1;
     bdtype[1] = check[start].val;
+    bdwritten[1] = runs;
     instdepth = forcount(start);
+    int depth = instdepth;
+    widened = false;
+    exhausted = false;
+    arraytouched = false;
     int found = gwhenfalse(1, start + 1, loc) != -1 ? 1 : 0;
+    if (keepable && !widened && !exhausted)
+        keep(start, tm, fm, eqs, found, depth);
     instdepth = MAXLEVEL;
     bdnbr = 1;
     return found;
