@@ -33,6 +33,7 @@ static int sntok(int k)
 static evalset eqheads = 0;
 static evalset forheads = 0;
 static evalset mates[MAXBASICS];
+static evalset withmates = 0;  // the basic sentences with a mate
 static bool matesfound = false;
 
 static int maysnt(int a, int b, int n)
@@ -86,6 +87,7 @@ static void findheads()
 static void findmates()
 {
     matesfound = true;
+    withmates = 0;
     int top = topbasic();
     for (int k = 0; k <= top; k++) {
         int s = basics[k].start;
@@ -93,6 +95,8 @@ static void findmates()
         for (int F = 0; F < k; F++)
             if (basics[F].len == basics[k].len && maysnt(s, basics[F].start, basics[k].len))
                 mates[k] |= evalset(1) << F;
+        if (mates[k] != 0)
+            withmates |= evalset(1) << k;
     }
 }
 
@@ -112,15 +116,19 @@ static int refute(int e, Token loc)
     evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
     evalset fm = evals[e].falseset & all;               // marked '+'
     evalset tm = evals[e].trueset & ~evals[e].falseset & all;  // marked '*'
-    for (int k = 0; k <= top; k++) {
-        evalset bit = evalset(1) << k;
-        basics[k].mark = (fm & bit) ? MARKFALSE : (tm & bit) ? MARKTRUE : MARKNONE;
-    }
+    for (int k = 0; k <= top; k++)
+        basics[k].mark = MARKNONE - (MARKNONE - MARKTRUE) * static_cast<int>((tm >> k) & 1) -
+                         (MARKNONE - MARKFALSE) * static_cast<int>((fm >> k) & 1);
     for (evalset m = tm & eqheads; m != 0; m &= m - 1) {
         int s = basics[lowbit(m)].start;
         mergeclasses(check[s + 1].val, check[s + 2].val);
     }
-    for (evalset m = fm | tm; m != 0; m &= m - 1) {
+    // with the mates found, only a false equality, a sentence with mates or a
+    // true universal sentence can close e
+    evalset tried = fm | tm;
+    if (matesfound)
+        tried &= (fm & eqheads) | withmates | (tm & forheads);
+    for (evalset m = tried; m != 0; m &= m - 1) {
         int k = lowbit(m);
         evalset bit = evalset(1) << k;
         int s = basics[k].start;
