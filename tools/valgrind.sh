@@ -1,8 +1,11 @@
 #!/bin/sh
-# Runs the input of every case file (tests/cases/**/*.in) and every example
-# under valgrind's memcheck on the normal build (build/quorliand, built by
-# tools/build.sh when missing or QUORLIAND names another binary) and exits
-# non-zero when any run had an error.
+# sh tools/valgrind.sh [DIR...]
+#
+# Runs the input of every case file (tests/cases/**/*.in) and every example,
+# or every file in the DIRs given (a fuzzing corpus), under valgrind's
+# memcheck, and exits non-zero when any run had an error.  The binary is
+# QUORLIAND, or else the normal build (build/quorliand, built first by
+# tools/build.sh).
 #
 # An error is anything memcheck counts in its error summary: an invalid
 # read or write, a use of an uninitialised value, an invalid free, and
@@ -13,6 +16,10 @@
 # error is 99, a status the program itself never uses; the listing and the
 # program's status are not checked here (the suite does that).
 set -e
+dirs=""
+for d in "$@"; do
+  dirs="$dirs $(cd "$d" && pwd)"
+done
 cd "$(dirname "$0")/.."
 bin=${QUORLIAND:-}
 if [ -z "$bin" ]; then
@@ -29,7 +36,12 @@ command -v valgrind >/dev/null 2>&1 || {
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 export bin logs
-find tests/cases examples -type f \( -name '*.in' -o -path 'examples/*' \) | sort > "$logs/list"
+if [ -n "$dirs" ]; then
+  # shellcheck disable=SC2086
+  find $dirs -type f | sort > "$logs/list"
+else
+  find tests/cases examples -type f \( -name '*.in' -o -path 'examples/*' \) | sort > "$logs/list"
+fi
 # One run: the log of memcheck is kept as LOGS/<n>.log, and its name is
 # written to LOGS/<n>.bad when the run had an error.
 # A case with a NAME.args file runs as the suite runs it: in the case's own
