@@ -34,6 +34,10 @@ static evalset eqheads = 0;
 static evalset forheads = 0;
 static evalset mates[MAXBASICS];
 static evalset withmates = 0;  // the basic sentences with a mate
+// The marks refute last set in this check, by the sets they came from.
+static bool marksset = false;
+static evalset markedtrue = 0;
+static evalset markedfalse = 0;
 static bool matesfound = false;
 
 static int maysnt(int a, int b, int n)
@@ -116,9 +120,17 @@ static int refute(int e, Token loc)
     evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
     evalset fm = evals[e].falseset & all;               // marked '+'
     evalset tm = evals[e].trueset & ~evals[e].falseset & all;  // marked '*'
-    for (int k = 0; k <= top; k++)
-        basics[k].mark = MARKNONE - (MARKNONE - MARKTRUE) * static_cast<int>((tm >> k) & 1) -
-                         (MARKNONE - MARKFALSE) * static_cast<int>((fm >> k) & 1);
+    // the marks of the previous evaluation of the check stay where they agree
+    evalset changed = all;
+    if (marksset)
+        changed = (tm ^ markedtrue) | (fm ^ markedfalse);
+    for (evalset m = changed; m != 0; m &= m - 1) {
+        int k = lowbit(m);
+        basics[k].mark = (fm >> k) & 1 ? MARKFALSE : (tm >> k) & 1 ? MARKTRUE : MARKNONE;
+    }
+    markedtrue = tm;
+    markedfalse = fm;
+    marksset = true;
     for (evalset m = tm & eqheads; m != 0; m &= m - 1) {
         int s = basics[lowbit(m)].start;
         mergeclasses(check[s + 1].val, check[s + 2].val);
@@ -205,6 +217,7 @@ static void judge(Token loc)
             return;
     }
     findheads();
+    marksset = false;
     // with one evaluation, finding the mates would cost as much as the walk
     if (G >= 0 && G < MAXEVALS && nexteval[G] != -1) {
         findmates();
