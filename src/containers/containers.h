@@ -38,6 +38,7 @@ struct IndexList {
     int free;    // head of the free chain, -1 when no slot is free
     int size;    // number of slots
     int *links;  // successor of each slot, -1 at the end of a chain
+    char *spare; // 1 for each slot on the free chain, so join can refuse one at once
 };
 
 struct TokenList {

@@ -31,7 +31,8 @@ IndexList *lcreate(int n)
         n = 0;
     l->size = n;
     l->links = static_cast<int *>(malloc(sizeof(int) * (n > 0 ? n : 1)));
-    if (l->links == nullptr)
+    l->spare = static_cast<char *>(malloc(n > 0 ? n : 1));
+    if (l->links == nullptr || l->spare == nullptr)
         mallocfail();
     lclear(l);
     return l;
@@ -42,13 +43,16 @@ void ldestroy(IndexList *l)
     if (l == nullptr)
         return;
     free(l->links);
+    free(l->spare);
     free(l);
 }
 
 int lclear(IndexList *l)
 {
-    for (int i = 0; i < l->size; i++)
+    for (int i = 0; i < l->size; i++) {
         l->links[i] = i + 1;
+        l->spare[i] = 1;
+    }
     if (l->size > 0)
         l->links[l->size - 1] = -1;
     l->free = l->size > 0 ? 0 : -1;
@@ -64,6 +68,7 @@ static int takeslot(IndexList *l)
     if (s == -1)
         return -1;
     l->free = l->links[s];
+    l->spare[s] = 0;
     return s;
 }
 
@@ -117,6 +122,7 @@ int ldelete(int x, IndexList *l)
         l->links[pred] = succ;
     l->links[x] = l->free;
     l->free = x;
+    l->spare[x] = 1;
     return 1;
 }
 
@@ -148,22 +154,12 @@ int lappend(int prev, IndexList *l)
     return s;
 }
 
-static bool onfreechain(int x, const IndexList *l)
-{
-    int p = l->free;
-    for (int steps = 0; isslot(p, l) && steps < l->size; steps++) {
-        if (p == x)
-            return true;
-        p = l->links[p];
-    }
-    return false;
-}
 
 int ljoin(int a, int b, IndexList *l)
 {
     if (!isslot(a, l) || !isslot(b, l))
         return -1;
-    if (onfreechain(a, l) || onfreechain(b, l))
+    if (l->spare[a] || l->spare[b])
         return -1;
     int end = lfindend(a, l);
     l->links[end] = b;

@@ -209,8 +209,8 @@ int yylex()
             lexpos = q;
             if (q - p == word) {
                 for (const Keyword &k : keywords) {
-                    if (static_cast<long>(strlen(k.text)) == word &&
-                        memcmp(k.text, text, word) == 0) {
+                    // strncmp stops at the first differing character.
+                    if (strncmp(k.text, text, word) == 0 && k.text[word] == '\0') {
                         place(text, static_cast<int>(word), static_cast<int>(word));
                         yylval.idnbr = -1;
                         yylval.kind = k.kind;
