@@ -39,6 +39,7 @@ struct IndexList {
     int size;    // number of slots
     int *links;  // successor of each slot, -1 at the end of a chain
     char *spare; // 1 for each slot on the free chain, so join can refuse one at once
+    int used;    // slots taken since the last clear are all below this one
 };
 
 struct TokenList {

@@ -34,6 +34,7 @@ IndexList *lcreate(int n)
     l->spare = static_cast<char *>(malloc(n > 0 ? n : 1));
     if (l->links == nullptr || l->spare == nullptr)
         mallocfail();
+    l->used = n;
     lclear(l);
     return l;
 }
@@ -49,16 +50,28 @@ void ldestroy(IndexList *l)
 
 int lclear(IndexList *l)
 {
-    for (int i = 0; i < l->size; i++) {
+    // Slots are handed out in ascending order after a clear, so only the
+    // slots below `used` can have left the free chain; those above it are
+    // still threaded as the previous clear left them.
+    for (int i = 0; i < l->used; i++) {
         l->links[i] = i + 1;
         l->spare[i] = 1;
     }
+    l->used = 0;
     if (l->size > 0)
         l->links[l->size - 1] = -1;
     l->free = l->size > 0 ? 0 : -1;
     l->first = -1;
     l->last = -1;
     return 1;
+}
+
+// Notes that the link of slot i is about to change, so that the next clear
+// threads it again.
+static void touch(int i, IndexList *l)
+{
+    if (i >= l->used)
+        l->used = i + 1;
 }
 
 // Takes the head of the free chain; -1 when none is left.
@@ -69,6 +82,7 @@ static int takeslot(IndexList *l)
         return -1;
     l->free = l->links[s];
     l->spare[s] = 0;
+    touch(s, l);
     return s;
 }
 
@@ -86,6 +100,7 @@ int linsert(int after, IndexList *l)
             l->last = s;
     } else {
         l->links[s] = l->links[after];
+        touch(after, l);
         l->links[after] = s;
         if (after == l->last)
             l->last = s;
@@ -118,8 +133,11 @@ int ldelete(int x, IndexList *l)
         l->last = pred;
     if (x == l->first)
         l->first = succ;
-    else
+    else {
+        touch(pred, l);
         l->links[pred] = succ;
+    }
+    touch(x, l);
     l->links[x] = l->free;
     l->free = x;
     l->spare[x] = 1;
@@ -149,8 +167,10 @@ int lappend(int prev, IndexList *l)
     if (s == -1)
         return -1;
     l->links[s] = -1;
-    if (prev != -1)
+    if (prev != -1) {
+        touch(prev, l);
         l->links[prev] = s;
+    }
     return s;
 }
 
@@ -162,6 +182,7 @@ int ljoin(int a, int b, IndexList *l)
     if (l->spare[a] || l->spare[b])
         return -1;
     int end = lfindend(a, l);
+    touch(end, l);
     l->links[end] = b;
     return a;
 }

@@ -38,39 +38,42 @@ void lexrestart()
 
 struct Keyword {
     const char *text;
+    int len;
     int code;
     int kind;
 };
 
-// In rule order.
+#define KW(text, code, kind) {text, static_cast<int>(sizeof(text)) - 1, code, kind}
+
+// In rule order, which is also by length.
 static const Keyword keywords[] = {
-    {"be", TK_BE, 26},
-    {"by", TK_BY, 7},
-    {"or", TK_OR, 31},
-    {"st", TK_ST, 35},
-    {"ex", TK_EX, 36},
-    {"and", TK_AND, 40},
-    {"end", TK_END, 3},
-    {"for", TK_FOR, FORSY},
-    {"iff", TK_IFF, 32},
-    {"let", TK_LET, 4},
-    {"not", TK_NOT, NOTSY},
-    {"now", TK_NOW, 2},
-    {"such", TK_SUCH, 39},
-    {"that", TK_THAT, 47},
-    {"thus", TK_THUS, 41},
-    {"being", TK_BEING, 25},
-    {"begin", TK_BEGIN, 18},
-    {"given", TK_GIVEN, 24},
-    {"holds", TK_HOLDS, 34},
-    {"proof", TK_PROOF, 37},
-    {"assume", TK_ASSUME, 38},
-    {"thesis", TK_THESIS, 45},
-    {"environ", TK_ENVIRON, 17},
-    {"implies", TK_IMPLIES, 33},
-    {"reserve", TK_RESERVE, 23},
-    {"consider", TK_CONSIDER, 5},
-    {"contradiction", TK_CONTRADICTION, 44},
+    KW("be", TK_BE, 26),
+    KW("by", TK_BY, 7),
+    KW("or", TK_OR, 31),
+    KW("st", TK_ST, 35),
+    KW("ex", TK_EX, 36),
+    KW("and", TK_AND, 40),
+    KW("end", TK_END, 3),
+    KW("for", TK_FOR, FORSY),
+    KW("iff", TK_IFF, 32),
+    KW("let", TK_LET, 4),
+    KW("not", TK_NOT, NOTSY),
+    KW("now", TK_NOW, 2),
+    KW("such", TK_SUCH, 39),
+    KW("that", TK_THAT, 47),
+    KW("thus", TK_THUS, 41),
+    KW("being", TK_BEING, 25),
+    KW("begin", TK_BEGIN, 18),
+    KW("given", TK_GIVEN, 24),
+    KW("holds", TK_HOLDS, 34),
+    KW("proof", TK_PROOF, 37),
+    KW("assume", TK_ASSUME, 38),
+    KW("thesis", TK_THESIS, 45),
+    KW("environ", TK_ENVIRON, 17),
+    KW("implies", TK_IMPLIES, 33),
+    KW("reserve", TK_RESERVE, 23),
+    KW("consider", TK_CONSIDER, 5),
+    KW("contradiction", TK_CONTRADICTION, 44),
 };
 
 // Punctuation of rules 36 to 44; kind -1 leaves the previous kind.
@@ -209,8 +212,9 @@ int yylex()
             lexpos = q;
             if (q - p == word) {
                 for (const Keyword &k : keywords) {
-                    // strncmp stops at the first differing character.
-                    if (strncmp(k.text, text, word) == 0 && k.text[word] == '\0') {
+                    if (k.len > word)
+                        break;
+                    if (k.len == word && memcmp(k.text, text, word) == 0) {
                         place(text, static_cast<int>(word), static_cast<int>(word));
                         yylval.idnbr = -1;
                         yylval.kind = k.kind;

@@ -81,3 +81,5 @@ extern int idcnt;
 // Looks up or enters the identifier text[0..len) scanned at the current
 // position, fills yylval and returns TK_IDENT.
 int screen(const char *text, int len);
+// Empties the identifier table and its pool (for tests: a run never does).
+void identreset();

@@ -37,9 +37,7 @@ struct ScannerTest : ::testing::Test {
 
     static void resetidents()
     {
-        memset(xids, 0, sizeof xids);
-        identslength = 0;
-        idcnt = 255;
+        identreset();
     }
 
     void start(const std::string &t)

@@ -502,9 +502,7 @@ protected:
     void SetUp() override {
         savedtext = intext;
         savedlen = inlen;
-        std::memset(xids, 0, sizeof xids);
-        identslength = 0;
-        idcnt = 255;
+        identreset();
         errcnt = 0;
         errnum = 0;
         evilerrors = 0;
