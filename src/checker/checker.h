@@ -75,6 +75,9 @@ int joinevals(int a, int b);
 int whentrue(int want, Token loc);
 int insertdep(int *out);
 int eqsnt(int a, int b, int n);
+// eqsnt with every class test taken to succeed: could some classes make
+// the two bodies equal?
+int maysnt(int a, int b, int n);
 void initeqclass();
 void putequal(int a, int b);
 // 1 when constants a and b are in one class; a number outside the table

@@ -40,34 +40,6 @@ static evalset markedtrue = 0;
 static evalset markedfalse = 0;
 static bool matesfound = false;
 
-static int maysnt(int a, int b, int n)
-{
-    if (n <= 1)
-        return 1;
-    if (a < 0 || b < 0 || a + n - 1 > CHECKSIZE || b + n - 1 > CHECKSIZE)
-        return 0;
-    for (int j = 0; j <= n - 2; j++) {
-        const CheckEntry &p = check[a + j];
-        const CheckEntry &q = check[b + j];
-        if (p.kind != q.kind)
-            return 0;
-        switch (p.kind) {
-        case ATOMSY:
-        case IDENT:
-        case BOUND:
-        case CONJSY:
-        case FORSY:
-        case POSITIVE:
-        case NEGATIVE:
-            if (p.val != q.val)
-                return 0;
-            break;
-        default:
-            break;
-        }
-    }
-    return 1;
-}
 
 static int topbasic()
 {

@@ -364,7 +364,9 @@ int insertdep(int *out)
     return 1;
 }
 
-int eqsnt(int a, int b, int n)
+// The entry-by-entry comparison of eqsnt; without classes, constants are
+// taken to be equal (a test that some classes could make the bodies equal).
+static int cmpsnt(int a, int b, int n, bool classes)
 {
     if (n <= 1)
         return 1;
@@ -387,7 +389,7 @@ int eqsnt(int a, int b, int n)
                 return 0;
             break;
         case CONSTANT:
-            if (!sameclass(p.val, q.val))
+            if (classes && !sameclass(p.val, q.val))
                 return 0;
             break;
         default:
@@ -395,6 +397,16 @@ int eqsnt(int a, int b, int n)
         }
     }
     return 1;
+}
+
+int eqsnt(int a, int b, int n)
+{
+    return cmpsnt(a, b, n, true);
+}
+
+int maysnt(int a, int b, int n)
+{
+    return cmpsnt(a, b, n, false);
 }
 
 static int slotok(int c)

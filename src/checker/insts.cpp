@@ -482,7 +482,10 @@ int eqvar(int kind, int v, int c)
     return sameclass(instarray[v], c);
 }
 
-int eqsntinst(int a, int b, int n)
+// The entry-by-entry match of eqsntinst; without classes, every class test
+// and every binding of an instantiable level is taken to succeed (a test
+// that some marks and classes could let the pattern match).
+static int matchsnt(int a, int b, int n, bool classes)
 {
     if (n <= 1)
         return 1;
@@ -509,20 +512,26 @@ int eqsntinst(int a, int b, int n)
                     return 0;
                 break;
             case CONSTANT:
-                if (!sameclass(p.val, g.val))
+                if (classes && !sameclass(p.val, g.val))
                     return 0;
                 break;
             default:
                 break;
             }
         } else if (p.kind == BOUND && g.kind == CONSTANT) {
-            if (!eqvar(BOUND, p.val, g.val))
+            if (classes ? !eqvar(BOUND, p.val, g.val)
+                        : p.val < 1 || p.val > levels() || g.val < 0 || g.val >= EQSLOTS)
                 return 0;
         } else {
             return 0;
         }
     }
     return 1;
+}
+
+int eqsntinst(int a, int b, int n)
+{
+    return matchsnt(a, b, n, true);
 }
 
 int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
@@ -601,45 +610,6 @@ int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
     return result;
 }
 
-// Can the pattern with head a match the ground sentence with head b, both of
-// signed length n, for some marks and classes?  eqsntinst with every class
-// test and every binding of an instantiable level taken to succeed.
-static int mayinst(int a, int b, int n)
-{
-    if (n <= 1)
-        return 1;
-    if (a < 0 || b < 0 || a + n - 1 > CHECKSIZE || b + n - 1 > CHECKSIZE)
-        return 0;
-    for (int j = 0; j <= n - 2; j++) {
-        const CheckEntry &p = check[a + j];
-        const CheckEntry &g = check[b + j];
-        if (p.kind == g.kind) {
-            switch (p.kind) {
-            case ATOMSY:
-            case IDENT:
-            case CONJSY:
-            case FORSY:
-            case POSITIVE:
-            case NEGATIVE:
-                if (p.val != g.val)
-                    return 0;
-                break;
-            case BOUND:
-                if (p.val <= bdnbr || g.val != p.val - bdnbr)
-                    return 0;
-                break;
-            default:
-                break;
-            }
-        } else if (p.kind == BOUND && g.kind == CONSTANT) {
-            if (p.val < 1 || p.val > levels() || g.val < 0 || g.val >= EQSLOTS)
-                return 0;
-        } else {
-            return 0;
-        }
-    }
-    return 1;
-}
 
 // The basic sentences that step 3 of gwhenfalse can draw an instance from for
 // the pattern whose sign entry is at pos: those of its signed length that it
@@ -666,7 +636,7 @@ static evalset candidates(int pos, int len, int head)
         const BasicEntry &g = basics[k];
         if (g.len != len)
             continue;
-        if (mayinst(pos + 1, g.start, g.len) ||
+        if (matchsnt(pos + 1, g.start, g.len, false) ||
             (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
              check[g.start].kind == EQUALSY))
             mask |= evalset(1) << k;
