@@ -656,6 +656,14 @@ static int listlength(int list)
     return n;
 }
 
+// The component lists of the conjunctions being multiplied, innermost last.
+// Written sentences have at most 20 components, but the statement a now
+// proves gathers one per assumption and conclusion; the components of the
+// conjunctions pending at once are distinct entries of the check form.
+static int conjlists[CHECKSIZE];
+static int conjcounts[CHECKSIZE];
+static int conjtop = 0;
+
 int gwhenfalse(int f, int pos, Token loc)
 {
     if (pos < 0 || pos + 1 >= CHECKSIZE)
@@ -727,13 +735,14 @@ int gwhenfalse(int f, int pos, Token loc)
 
     if (head == CONJSY && B) {
         // every component must be true; multiply smallest lists first
-        if (n > MAXCONJ)
-            return -1;
+        if (n > CHECKSIZE - conjtop)
+            return -1;  // more components than the form has entries
         result = newinst(loc);
         if (result == -1 || n <= 0)
             return result;
-        int lists[MAXCONJ];
-        int counts[MAXCONJ];
+        int *lists = conjlists + conjtop;
+        int *counts = conjcounts + conjtop;
+        conjtop += n;
         int comp = pos + 2;
         for (int j = 0; j < n; j++) {
             lists[j] = comp < pos + len ? gwhenfalse(0, comp, loc) : -1;
@@ -753,6 +762,7 @@ int gwhenfalse(int f, int pos, Token loc)
                 }
         for (int j = 0; j < n; j++)
             result = matchinsts(result, lists[j], loc);
+        conjtop -= n;
         return result;
     }
     return -1;
