@@ -66,29 +66,57 @@ bool push(int state, const Token &value) {
     return true;
 }
 
-// The state a shift of token code `tok` leads to from `state`, -1 none.
-int shiftof(int state, int tok) {
-    const ParseState &s = parsestates[state];
-    for (int i = s.shift; i < s.shift + s.nshift; i++)
-        if (shifttab[i].symbol == tok) return shifttab[i].target;
+// The actions of every state laid out densely, found from the tables of
+// parsetab.h once at compile time: per state and token a shift (the next
+// state), a reduction (rule r as -2 - r) or none (-1), and per state and
+// nonterminal the next state.  A shift takes precedence over a reduction,
+// and a token without an entry of its own takes the state's default
+// reduction.  Token codes are 0 and 1 (end of input and the NUL byte) and
+// 256 up (error and the terminals); they are indexed without the gap.
+constexpr int MAXTOKCODE = 300;
+constexpr int NTOKSLOTS = MAXTOKCODE - 254 + 1;
+
+constexpr int tokslot(int tok) {
+    if (tok == 0 || tok == 1) return tok;
+    if (tok >= 256 && tok <= MAXTOKCODE) return tok - 254;
     return -1;
 }
 
-// The rule `state` reduces before token code `tok`, -1 when none (not even
-// by default): a syntax error.
-int reductionof(int state, int tok) {
-    const ParseState &s = parsestates[state];
-    for (int i = s.reduce; i < s.reduce + s.nreduce; i++)
-        if (reducetab[i].symbol == tok) return reducetab[i].target;
-    return s.defreduce;
+struct DenseTables {
+    short action[NSTATES][NTOKSLOTS];
+    short go[NSTATES][NNONTERMS];
+};
+
+constexpr DenseTables makedense() {
+    DenseTables d{};
+    for (int st = 0; st < NSTATES; st++) {
+        const ParseState &s = parsestates[st];
+        short none = s.defreduce >= 0 ? static_cast<short>(-2 - s.defreduce) : -1;
+        for (int k = 0; k < NTOKSLOTS; k++) d.action[st][k] = none;
+        for (int i = s.reduce; i < s.reduce + s.nreduce; i++)
+            d.action[st][tokslot(reducetab[i].symbol)] = static_cast<short>(-2 - reducetab[i].target);
+        for (int i = s.shift; i < s.shift + s.nshift; i++)
+            d.action[st][tokslot(shifttab[i].symbol)] = shifttab[i].target;
+        for (int n = 0; n < NNONTERMS; n++) d.go[st][n] = -1;
+        for (int i = s.go; i < s.go + s.ngo; i++) d.go[st][gototab[i].symbol] = gototab[i].target;
+    }
+    return d;
+}
+
+constexpr DenseTables dense = makedense();
+
+// The action of `state` on token code `tok`: >= 0 a shift to that state,
+// -2 - r a reduction by rule r, -1 a syntax error.
+int actionof(int state, int tok) {
+    int k = tokslot(tok);
+    if (k < 0) return parsestates[state].defreduce >= 0 ? -2 - parsestates[state].defreduce : -1;
+    return dense.action[state][k];
 }
 
 // The state reached from `state` over the nonterminal `left`.
 int gotoof(int state, int left) {
-    const ParseState &s = parsestates[state];
-    for (int i = s.go; i < s.go + s.ngo; i++)
-        if (gototab[i].symbol == left) return gototab[i].target;
-    return -1;  // cannot happen for tables of an LR automaton
+    if (left < 0 || left >= NNONTERMS) return -1;  // cannot happen for tables of an LR automaton
+    return dense.go[state][left];
 }
 
 constexpr int NOTOKEN = -1;  // no token held
@@ -115,7 +143,8 @@ int yyparse() {
                 tok = yylex();
                 if (tok < 0) tok = TK_EOF;
             }
-            int next = shiftof(state, tok);
+            int act = actionof(state, tok);
+            int next = act >= 0 ? act : -1;
             if (next >= 0) {
                 if (next == ACCEPTSTATE) {  // end of input after a whole text
                     freestacks();
@@ -126,7 +155,7 @@ int yyparse() {
                 if (yyerrflag > 0) yyerrflag--;
                 continue;
             }
-            rule = reductionof(state, tok);
+            rule = act <= -2 ? -2 - act : -1;
         }
 
         if (rule >= 0) {
