@@ -7,6 +7,7 @@
 // multiplied and united with subsumption, so that no member is more specific
 // than another.  The equality classes partition the constant numbers.
 #include "checker.h"
+#include "lists.h"
 
 #include "../driver/driver.h"
 
@@ -30,6 +31,17 @@ static void freeeval(int e)
     nexteval[e] = freeevals;
     freeevals = e;
 }
+
+// The pool as the shared list operations see it.
+struct EvalPool {
+    static bool ok(int i) { return evalok(i); }
+    static int &link(int i) { return nexteval[i]; }
+    static int which(int x, int y)
+    {
+        return whicheval(evals[x].trueset, evals[x].falseset, evals[y].trueset, evals[y].falseset);
+    }
+    static void release(int i) { freeeval(i); }
+};
 
 // The links of a pool in index order, and the classes with every constant
 // its own, made once and copied at every reset.
@@ -94,12 +106,7 @@ int neweval(Token loc)
 
 void disevals(int list)
 {
-    int n = 0;
-    while (evalok(list) && n++ < MAXEVALS) {
-        int nx = nexteval[list];
-        freeeval(list);
-        list = nx;
-    }
+    freelist<EvalPool>(list, MAXEVALS);
 }
 
 int subset(evalset a, evalset b)
@@ -229,52 +236,7 @@ int matchlists(int a, int b, Token loc)
 
 int joinevals(int a, int b)
 {
-    if (!evalok(a))
-        return b;
-    if (!evalok(b))
-        return a;
-    int rhead = -1;
-    int rlast = -1;
-    int x = a;
-    while (evalok(x)) {
-        int nx = nexteval[x];
-        nexteval[x] = -1;
-        int survives = 1;
-        int prev = -1;
-        int y = b;
-        while (evalok(y)) {
-            int r = whicheval(evals[x].trueset, evals[x].falseset, evals[y].trueset,
-                              evals[y].falseset);
-            if (r == 1) {
-                int ny = nexteval[y];
-                if (prev == -1)
-                    b = ny;
-                else
-                    nexteval[prev] = ny;
-                freeeval(y);
-                y = ny;
-                continue;
-            }
-            if (r == 2) {
-                freeeval(x);
-                survives = 0;
-                break;
-            }
-            prev = y;
-            y = nexteval[y];
-        }
-        if (survives) {
-            nexteval[x] = rhead;
-            rhead = x;
-            if (rlast == -1)
-                rlast = x;
-        }
-        x = nx;
-    }
-    if (rhead == -1)
-        return b;
-    nexteval[rlast] = b;
-    return rhead;
+    return unitelists<EvalPool>(a, b);
 }
 
 static int walkerr(Token loc)

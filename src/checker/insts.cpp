@@ -6,6 +6,7 @@
 // subsumption like evaluation lists.  Level j of a binding belongs to the
 // bound variable numbered j; only levels 1..bdnbr are meaningful.
 #include "checker.h"
+#include "lists.h"
 
 #include "../analyzer/analyzer.h"
 #include "../driver/driver.h"
@@ -227,6 +228,14 @@ static void freeinst(int i)
     freeinsts = i;
 }
 
+// The pool as the shared list operations see it.
+struct InstPool {
+    static bool ok(int i) { return instok(i); }
+    static int &link(int i) { return nextinst[i]; }
+    static int which(int x, int y) { return whichinst(insts[x].bind, insts[y].bind); }
+    static void release(int i) { freeinst(i); }
+};
+
 struct InstLinks {
     int link[MAXINSTS];
 };
@@ -287,12 +296,7 @@ int newinst(Token loc)
 
 void disinsts(int list)
 {
-    int n = 0;
-    while (instok(list) && n++ < MAXINSTS) {
-        int nx = nextinst[list];
-        freeinst(list);
-        list = nx;
-    }
+    freelist<InstPool>(list, MAXINSTS);
 }
 
 int whichinst(const int *a, const int *b)
@@ -388,51 +392,7 @@ int matchinsts(int a, int b, Token loc)
 
 int joininsts(int a, int b)
 {
-    if (!instok(a))
-        return b;
-    if (!instok(b))
-        return a;
-    int rhead = -1;
-    int rlast = -1;
-    int x = a;
-    while (instok(x)) {
-        int nx = nextinst[x];
-        nextinst[x] = -1;
-        int survives = 1;
-        int prev = -1;
-        int y = b;
-        while (instok(y)) {
-            int r = whichinst(insts[x].bind, insts[y].bind);
-            if (r == 1) {
-                int ny = nextinst[y];
-                if (prev == -1)
-                    b = ny;
-                else
-                    nextinst[prev] = ny;
-                freeinst(y);
-                y = ny;
-                continue;
-            }
-            if (r == 2) {
-                freeinst(x);
-                survives = 0;
-                break;
-            }
-            prev = y;
-            y = nextinst[y];
-        }
-        if (survives) {
-            nextinst[x] = rhead;
-            rhead = x;
-            if (rlast == -1)
-                rlast = x;
-        }
-        x = nx;
-    }
-    if (rhead == -1)
-        return b;
-    nextinst[rlast] = b;
-    return rhead;
+    return unitelists<InstPool>(a, b);
 }
 
 // The type of constant number c: that of the newest visible CONSTANT (c up to
