@@ -43,20 +43,9 @@ struct EvalPool {
     static void release(int i) { freeeval(i); }
 };
 
-// The links of a pool in index order, and the classes with every constant
-// its own, made once and copied at every reset.
-struct EvalLinks {
-    int link[MAXEVALS];
-};
-static constexpr EvalLinks makeevallinks()
-{
-    EvalLinks l{};
-    for (int j = 0; j < MAXEVALS - 1; j++)
-        l.link[j] = j + 1;
-    l.link[MAXEVALS - 1] = -1;
-    return l;
-}
-static constexpr EvalLinks evallinks = makeevallinks();
+// The pool's links in index order, and the classes with every constant its
+// own, made once and copied at every reset.
+static constexpr PoolLinks<MAXEVALS> evallinks = makelinks<MAXEVALS>();
 
 struct OwnClasses {
     int label[EQSLOTS];
@@ -138,25 +127,10 @@ int evmatch(evalset t1, evalset f1, evalset t2, evalset f2, Evaluation *res)
 
 void inserteval(evalset t, evalset f, int *list, Token loc)
 {
-    int prev = -1;
-    int m = *list;
-    while (evalok(m)) {
-        int r = whicheval(t, f, evals[m].trueset, evals[m].falseset);
-        if (r == 1) {
-            int nx = nexteval[m];
-            if (prev == -1)
-                *list = nx;
-            else
-                nexteval[prev] = nx;
-            freeeval(m);
-            m = nx;
-            continue;
-        }
-        if (r == 2)
-            return;
-        prev = m;
-        m = nexteval[m];
-    }
+    if (!siftlist<EvalPool>(list, [t, f](int m) {
+            return whicheval(t, f, evals[m].trueset, evals[m].falseset);
+        }))
+        return;
     int e = neweval(loc);
     if (e == -1) {
         *list = -2;

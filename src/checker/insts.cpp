@@ -236,18 +236,7 @@ struct InstPool {
     static void release(int i) { freeinst(i); }
 };
 
-struct InstLinks {
-    int link[MAXINSTS];
-};
-static constexpr InstLinks makeinstlinks()
-{
-    InstLinks l{};
-    for (int j = 0; j < MAXINSTS - 1; j++)
-        l.link[j] = j + 1;
-    l.link[MAXINSTS - 1] = -1;
-    return l;
-}
-static constexpr InstLinks instlinks = makeinstlinks();  // copied at every reset
+static constexpr PoolLinks<MAXINSTS> instlinks = makelinks<MAXINSTS>();
 
 void initinst(int *links)
 {
@@ -337,25 +326,8 @@ int instmatch(const int *a, const int *b, int *out)
 
 int insertinst(const int *inst, int *list, Token loc)
 {
-    int prev = -1;
-    int m = *list;
-    while (instok(m)) {
-        int r = whichinst(inst, insts[m].bind);
-        if (r == 1) {
-            int nx = nextinst[m];
-            if (prev == -1)
-                *list = nx;
-            else
-                nextinst[prev] = nx;
-            freeinst(m);
-            m = nx;
-            continue;
-        }
-        if (r == 2)
-            return 2;
-        prev = m;
-        m = nextinst[m];
-    }
+    if (!siftlist<InstPool>(list, [inst](int m) { return whichinst(inst, insts[m].bind); }))
+        return 2;
     int e = newinst(loc);
     if (e == -1)
         return 0;

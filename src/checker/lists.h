@@ -7,6 +7,51 @@
 // i at the front of the free list).  Internal to the checker.
 #pragma once
 
+// The links of a pool of N records in index order, each record's successor
+// the next one: made once at compile time and copied at every reset.
+template <int N>
+struct PoolLinks {
+    int link[N];
+};
+template <int N>
+constexpr PoolLinks<N> makelinks()
+{
+    PoolLinks<N> l{};
+    for (int j = 0; j < N - 1; j++)
+        l.link[j] = j + 1;
+    l.link[N - 1] = -1;
+    return l;
+}
+
+// The walk that puts a new member into a list: every member the candidate
+// subsumes (which(m) == 1) is unlinked and released; 0 as soon as a member
+// subsumes the candidate (which(m) == 2), which then stays out; 1 when the
+// candidate is to be added.
+template <class Pool, class Which>
+int siftlist(int *list, Which which)
+{
+    int prev = -1;
+    int m = *list;
+    while (Pool::ok(m)) {
+        int r = which(m);
+        if (r == 1) {
+            int nx = Pool::link(m);
+            if (prev == -1)
+                *list = nx;
+            else
+                Pool::link(prev) = nx;
+            Pool::release(m);
+            m = nx;
+            continue;
+        }
+        if (r == 2)
+            return 0;
+        prev = m;
+        m = Pool::link(m);
+    }
+    return 1;
+}
+
 // Frees every record of list, in list order; a walk of at most cap records.
 template <class Pool>
 void freelist(int list, int cap)
