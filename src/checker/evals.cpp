@@ -34,6 +34,7 @@ static void freeeval(int e)
 
 // The pool as the shared list operations see it.
 struct EvalPool {
+    static constexpr int size = MAXEVALS;
     static bool ok(int i) { return evalok(i); }
     static int &link(int i) { return nexteval[i]; }
     static int which(int x, int y)
@@ -95,7 +96,7 @@ int neweval(Token loc)
 
 void disevals(int list)
 {
-    freelist<EvalPool>(list, MAXEVALS);
+    freelist<EvalPool>(list);
 }
 
 int subset(evalset a, evalset b)
@@ -149,23 +150,14 @@ int matchevals(int a, int b, Token loc)
         disevals(a);
         return -1;
     }
-    int x = a;
-    while (evalok(x)) {
-        for (int y = b; evalok(y); y = nexteval[y]) {
-            Evaluation u;
-            if (evmatch(evals[x].trueset, evals[x].falseset, evals[y].trueset,
-                        evals[y].falseset, &u)) {
-                inserteval(u.trueset, u.falseset, &result, loc);
-                if (result == -2)
-                    return -2;
-            }
-        }
-        int nx = nexteval[x];
-        freeeval(x);
-        x = nx;
-    }
-    disevals(b);
-    return result;
+    bool done = productlists<EvalPool>(a, b, [&result, loc](int x, int y) {
+        Evaluation u;
+        if (evmatch(evals[x].trueset, evals[x].falseset, evals[y].trueset, evals[y].falseset,
+                    &u))
+            inserteval(u.trueset, u.falseset, &result, loc);
+        return result != -2;
+    });
+    return done ? result : -2;
 }
 
 // Every basic sentence an evaluation of the list constrains.
@@ -189,23 +181,17 @@ int matchlists(int a, int b, Token loc)
     if (!evalok(a) || !evalok(b) || (listbits(a) & listbits(b)) != 0)
         return matchevals(a, b, loc);
     int result = -1;
-    int x = a;
-    while (evalok(x)) {
-        for (int y = b; evalok(y); y = nexteval[y]) {
-            int e = neweval(loc);
-            if (e == -1)
-                return -2;
-            evals[e].trueset = evals[x].trueset | evals[y].trueset;
-            evals[e].falseset = evals[x].falseset | evals[y].falseset;
-            nexteval[e] = result;
-            result = e;
-        }
-        int nx = nexteval[x];
-        freeeval(x);
-        x = nx;
-    }
-    disevals(b);
-    return result;
+    bool done = productlists<EvalPool>(a, b, [&result, loc](int x, int y) {
+        int e = neweval(loc);
+        if (e == -1)
+            return false;
+        evals[e].trueset = evals[x].trueset | evals[y].trueset;
+        evals[e].falseset = evals[x].falseset | evals[y].falseset;
+        nexteval[e] = result;
+        result = e;
+        return true;
+    });
+    return done ? result : -2;
 }
 
 int joinevals(int a, int b)

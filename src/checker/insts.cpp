@@ -230,6 +230,7 @@ static void freeinst(int i)
 
 // The pool as the shared list operations see it.
 struct InstPool {
+    static constexpr int size = MAXINSTS;
     static bool ok(int i) { return instok(i); }
     static int &link(int i) { return nextinst[i]; }
     static int which(int x, int y) { return whichinst(insts[x].bind, insts[y].bind); }
@@ -285,7 +286,7 @@ int newinst(Token loc)
 
 void disinsts(int list)
 {
-    freelist<InstPool>(list, MAXINSTS);
+    freelist<InstPool>(list);
 }
 
 int whichinst(const int *a, const int *b)
@@ -346,20 +347,11 @@ int matchinsts(int a, int b, Token loc)
         disinsts(a);
         return -1;
     }
-    int x = a;
-    while (instok(x)) {
-        for (int y = b; instok(y); y = nextinst[y]) {
-            int u[LEVELSLOTS];  // instmatch fills levels 1..bdnbr, all that is read
-            if (instmatch(insts[x].bind, insts[y].bind, u))
-                if (insertinst(u, &result, loc) == 0)
-                    return -1;
-        }
-        int nx = nextinst[x];
-        freeinst(x);
-        x = nx;
-    }
-    disinsts(b);
-    return result;
+    bool done = productlists<InstPool>(a, b, [&result, loc](int x, int y) {
+        int u[LEVELSLOTS];  // instmatch fills levels 1..bdnbr, all that is read
+        return !instmatch(insts[x].bind, insts[y].bind, u) || insertinst(u, &result, loc) != 0;
+    });
+    return done ? result : -1;
 }
 
 int joininsts(int a, int b)

@@ -2,7 +2,7 @@
 // instances.  A list is a chain of record indices through the pool's link
 // array, -1 at its end; no member of a list subsumes another.  A pool is
 // described by a struct of static functions: ok(i) (i is a record of the
-// pool), link(i) (the successor slot of record i), which(x, y) (1 when x
+// pool), size (its records), link(i) (the successor slot of record i), which(x, y) (1 when x
 // subsumes y, 2 when y subsumes x, 0 otherwise) and release(i) (puts record
 // i at the front of the free list).  Internal to the checker.
 #pragma once
@@ -52,16 +52,37 @@ int siftlist(int *list, Which which)
     return 1;
 }
 
-// Frees every record of list, in list order; a walk of at most cap records.
+// Frees every record of list, in list order; a walk of at most the pool's
+// size.
 template <class Pool>
-void freelist(int list, int cap)
+void freelist(int list)
 {
     int n = 0;
-    while (Pool::ok(list) && n++ < cap) {
+    while (Pool::ok(list) && n++ < Pool::size) {
         int nx = Pool::link(list);
         Pool::release(list);
         list = nx;
     }
+}
+
+// The walk of a product of lists a and b, both consumed: step(x, y) for
+// every member x of a in order with every member y of b in order, each x
+// released after its row, then b.  A false step (the pool ran out) ends the
+// walk at once with false, leaving the rest of a and b to the next reset.
+template <class Pool, class Step>
+bool productlists(int a, int b, Step step)
+{
+    int x = a;
+    while (Pool::ok(x)) {
+        for (int y = b; Pool::ok(y); y = Pool::link(y))
+            if (!step(x, y))
+                return false;
+        int nx = Pool::link(x);
+        Pool::release(x);
+        x = nx;
+    }
+    freelist<Pool>(b);
+    return true;
 }
 
 // The union of lists a and b, both consumed: each member of a in turn drops
