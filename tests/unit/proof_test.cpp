@@ -9,18 +9,14 @@
 
 #include "analyzer/analyzer.h"
 #include "driver/driver.h"
+#include "freshtext.h"
 
 namespace {
 
 class Proof : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_environ();
-        errcnt = 0;
-        errnum = 0;
-        thesiserrors = 0;
-        proofcnt = 0;
-        prevsnt = 0;
+        freshtext();
     }
 };
 using ProofDeath = Proof;

@@ -13,6 +13,7 @@
 
 #include "analyzer/analyzer.h"
 #include "driver/driver.h"
+#include "freshtext.h"
 #include "parser/parser.h"
 #include "scanner/scanner.h"
 
@@ -21,13 +22,7 @@ namespace {
 class Sentence : public ::testing::Test {
 protected:
     void SetUp() override {
-        init_environ();
-        errcnt = 0;
-        errnum = 0;
-        thesiserrors = 0;
-        proofcnt = 0;
-        forcnt = 0;
-        prevsnt = 0;
+        freshtext();
     }
 };
 using SentenceDeath = Sentence;
