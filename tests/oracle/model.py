@@ -492,17 +492,24 @@ class Checker:
         return res
 
 
-def judge(text, st):
-    """Verdict of the model for one statement of a generated text."""
-    v = text.vocab
-    cnum = {c: i + 1 for i, c in enumerate(v.order)}
-    ctypes = {i + 1: v.consts[c] for i, c in enumerate(v.order[:st.nconsts])}
+def premises_before(text, st):
+    """The sentences st can cite, by label: the axioms and the labelled
+    statements before it."""
     pool = dict(text.axioms)
     for s in text.statements:
         if s is st:
             break
         if s.label:
             pool[s.label] = s.prop
+    return pool
+
+
+def judge(text, st):
+    """Verdict of the model for one statement of a generated text."""
+    v = text.vocab
+    cnum = {c: i + 1 for i, c in enumerate(v.order)}
+    ctypes = {i + 1: v.consts[c] for i, c in enumerate(v.order[:st.nconsts])}
+    pool = premises_before(text, st)
     try:
         prem = [encode(pool[r], cnum) for r in st.refs]
         goal = encode(st.checked, cnum)

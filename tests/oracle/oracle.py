@@ -154,12 +154,7 @@ def binary_verdicts(t, rc, out, err):
 
 
 def cited(t, st):
-    pool = dict(t.axioms)
-    for s in t.statements:
-        if s is st:
-            break
-        if s.label:
-            pool[s.label] = s.prop
+    pool = model.premises_before(t, st)
     return [pool[r] for r in st.refs]
 
 
@@ -198,12 +193,7 @@ def reduced_text(t, st, refs=None):
 def minimise(args, workdir, t, st, c, z):
     """Drops cited sentences while the binary's verdict and z3's stay the
     same; returns the smallest text found."""
-    pool = dict(t.axioms)
-    for s in t.statements:
-        if s is st:
-            break
-        if s.label:
-            pool[s.label] = s.prop
+    pool = model.premises_before(t, st)
     rp = os.path.join(workdir, "reduced.txt")
 
     def same(refs):
