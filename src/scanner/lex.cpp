@@ -15,7 +15,6 @@
 #include "../driver/driver.h"
 
 #include <climits>
-#include <cstring>
 
 Token yylval;
 int lineno = 1;
@@ -46,7 +45,7 @@ struct Keyword {
 #define KW(text, code, kind) {text, static_cast<int>(sizeof(text)) - 1, code, kind}
 
 // In rule order, which is also by length.
-static const Keyword keywords[] = {
+static constexpr Keyword keywords[] = {
     KW("be", TK_BE, 26),
     KW("by", TK_BY, 7),
     KW("or", TK_OR, 31),
@@ -75,6 +74,57 @@ static const Keyword keywords[] = {
     KW("consider", TK_CONSIDER, 5),
     KW("contradiction", TK_CONTRADICTION, 44),
 };
+
+constexpr int NKEYWORDS = sizeof keywords / sizeof keywords[0];
+constexpr int MAXKWLEN = 13;  // "contradiction"
+
+static constexpr bool bylength()
+{
+    for (int i = 1; i < NKEYWORDS; i++)
+        if (keywords[i].len < keywords[i - 1].len || keywords[i].len > MAXKWLEN)
+            return false;
+    return true;
+}
+static_assert(bylength(), "the keyword index needs the keywords ordered by length");
+
+// The keywords of each length: entries from .. to - 1 of the table.
+struct KeywordRange {
+    int from, to;
+};
+struct KeywordIndex {
+    KeywordRange bylen[MAXKWLEN + 1];
+};
+static constexpr KeywordIndex makekwindex()
+{
+    KeywordIndex x{};
+    for (int i = NKEYWORDS - 1; i >= 0; i--) {
+        KeywordRange &r = x.bylen[keywords[i].len];
+        if (r.to == 0)
+            r.to = i + 1;
+        r.from = i;
+    }
+    return x;
+}
+static constexpr KeywordIndex kwindex = makekwindex();
+
+// The keyword a whole word of len characters spells, nullptr for none.
+static const Keyword *findkeyword(const char *text, long len)
+{
+    if (len < 2 || len > MAXKWLEN)
+        return nullptr;
+    const KeywordRange &r = kwindex.bylen[len];
+    for (int i = r.from; i < r.to; i++) {
+        const Keyword &k = keywords[i];
+        if (k.text[0] != text[0] || k.text[1] != text[1])
+            continue;
+        int j = 2;
+        while (j < len && k.text[j] == text[j])
+            j++;
+        if (j == len)
+            return &k;
+    }
+    return nullptr;
+}
 
 // Punctuation of rules 36 to 44; kind -1 leaves the previous kind.
 struct Punct {
@@ -211,15 +261,11 @@ int yylex()
             const char *text = intext + p;
             lexpos = q;
             if (q - p == word) {
-                for (const Keyword &k : keywords) {
-                    if (k.len > word)
-                        break;
-                    if (k.len == word && memcmp(k.text, text, word) == 0) {
-                        place(text, static_cast<int>(word), static_cast<int>(word));
-                        yylval.idnbr = -1;
-                        yylval.kind = k.kind;
-                        return k.code;
-                    }
+                if (const Keyword *k = findkeyword(text, word)) {
+                    place(text, static_cast<int>(word), static_cast<int>(word));
+                    yylval.idnbr = -1;
+                    yylval.kind = k->kind;
+                    return k->code;
                 }
             }
             long len = q - p;
