@@ -1,10 +1,10 @@
 // List operations shared by the checker's two pools, the evaluations and the
 // instances.  A list is a chain of record indices through the pool's link
 // array, -1 at its end; no member of a list subsumes another.  A pool is
-// described by a struct of static functions: ok(i) (i is a record of the
-// pool), size (its records), link(i) (the successor slot of record i), which(x, y) (1 when x
-// subsumes y, 2 when y subsumes x, 0 otherwise) and release(i) (puts record
-// i at the front of the free list).  Internal to the checker.
+// described by a struct of static members: size (its records), ok(i) (i is
+// a record of the pool), link(i) (the successor slot of record i), which(x,
+// y) (1 when x subsumes y, 2 when y subsumes x, 0 otherwise) and release(i)
+// (puts record i at the front of the free list).  Internal to the checker.
 #pragma once
 
 // The links of a pool of N records in index order, each record's successor

@@ -82,6 +82,11 @@ constexpr int tokslot(int tok) {
     return -1;
 }
 
+// The action of a state on a token without an entry of its own.
+constexpr short defaultaction(const ParseState &s) {
+    return s.defreduce >= 0 ? static_cast<short>(-2 - s.defreduce) : -1;
+}
+
 struct DenseTables {
     short action[NSTATES][NTOKSLOTS];
     short go[NSTATES][NNONTERMS];
@@ -91,8 +96,7 @@ constexpr DenseTables makedense() {
     DenseTables d{};
     for (int st = 0; st < NSTATES; st++) {
         const ParseState &s = parsestates[st];
-        short none = s.defreduce >= 0 ? static_cast<short>(-2 - s.defreduce) : -1;
-        for (int k = 0; k < NTOKSLOTS; k++) d.action[st][k] = none;
+        for (int k = 0; k < NTOKSLOTS; k++) d.action[st][k] = defaultaction(s);
         for (int i = s.reduce; i < s.reduce + s.nreduce; i++)
             d.action[st][tokslot(reducetab[i].symbol)] = static_cast<short>(-2 - reducetab[i].target);
         for (int i = s.shift; i < s.shift + s.nshift; i++)
@@ -109,7 +113,7 @@ constexpr DenseTables dense = makedense();
 // -2 - r a reduction by rule r, -1 a syntax error.
 int actionof(int state, int tok) {
     int k = tokslot(tok);
-    if (k < 0) return parsestates[state].defreduce >= 0 ? -2 - parsestates[state].defreduce : -1;
+    if (k < 0) return defaultaction(parsestates[state]);
     return dense.action[state][k];
 }
 
