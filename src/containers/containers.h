@@ -86,4 +86,13 @@ void ptoken(int i, TokenList *t);
 // A Token with every field zero and an empty name.
 Token notoken();
 // Copy at most NAMELEN - 1 characters of text into a Token's name.
-void setname(Token *tok, const char *text, int len);
+inline void setname(Token *tok, const char *text, int len)
+{
+    if (len < 0)
+        len = 0;
+    if (len > NAMELEN - 1)
+        len = NAMELEN - 1;
+    for (int i = 0; i < len; i++)
+        tok->name[i] = text[i];
+    tok->name[len] = '\0';
+}

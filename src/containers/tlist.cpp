@@ -22,16 +22,6 @@ Token notoken()
     return t;
 }
 
-void setname(Token *tok, const char *text, int len)
-{
-    if (len < 0)
-        len = 0;
-    if (len > NAMELEN - 1)
-        len = NAMELEN - 1;
-    memcpy(tok->name, text, len);
-    tok->name[len] = '\0';
-}
-
 TokenList *create(int n)
 {
     TokenList *t = static_cast<TokenList *>(malloc(sizeof(TokenList)));

@@ -2,9 +2,11 @@
 //
 // The parse driver calls doaction after it has popped the rule's right
 // side; rhs[k] is the value of the k-th right-hand symbol ($k) and rhs[0]
-// the value just below the rule on the stack ($0).  *val holds a copy of $1
-// when the action starts, which is the left side's value unless the action
-// replaces it.  Sentence values are head Tokens of chains in fsnt: their
+// the value just below the rule on the stack ($0).  *val is the left side's
+// value: for a rule with a right side it is $1 itself, the stack entry the
+// left side takes over, so an action that replaces it does so as its last
+// step, once it has read its right side; for an empty rule it starts as
+// notoken().  Sentence values are head Tokens of chains in fsnt: their
 // `pos` designates the chain.
 
 #include "parser/parser.h"

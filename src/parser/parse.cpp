@@ -14,11 +14,12 @@
 #include "parsetab.h"
 
 int yyerrflag = 0;
-Token yyval;
 
 void endrecovery() { yyerrflag = 0; }
 
 namespace {
+
+Token yyval;  // the value of an empty rule being reduced
 
 constexpr int STACKSTEP = 150;  // initial room of the stacks and their growth
 
@@ -165,10 +166,20 @@ int yyparse() {
         if (rule >= 0) {
             int len = parserules[rule].length;
             Token *rhs = &valuestack[top - len];  // rhs[0] is $0, rhs[k] is $k
-            yyval = len > 0 ? rhs[1] : notoken();
-            doaction(rule, rhs, &yyval);
-            top -= len;
-            if (!push(gotoof(statestack[top], parserules[rule].left), yyval)) return giveup();
+            int next;
+            if (len > 0) {
+                // $$ takes the place of $1 on the stack: no copy of a value
+                // that the action passes on unchanged
+                doaction(rule, rhs, &rhs[1]);
+                top -= len;
+                next = gotoof(statestack[top], parserules[rule].left);
+                statestack[++top] = next;
+            } else {
+                yyval = notoken();
+                doaction(rule, rhs, &yyval);
+                next = gotoof(statestack[top], parserules[rule].left);
+                if (!push(next, yyval)) return giveup();
+            }
             continue;
         }
 

@@ -13,11 +13,10 @@ int yyparse();
 extern int yyerrflag;
 void endrecovery();
 
-extern Token yyval;  // value of the rule being reduced
-
 // Runs the action of `rule`.  rhs[k] is $k for k = 1..the rule's length and
-// rhs[0] is $0, the value just below the rule on the stack; *val holds $1
-// (or an empty Token for an empty rule) and takes the left side's value.
+// rhs[0] is $0, the value just below the rule on the stack; *val is $1's own
+// entry (or an empty Token for an empty rule) and takes the left side's
+// value, so an action writes it only once it has read its right side.
 void doaction(int rule, Token *rhs, Token *val);
 
 // ---- Statement routines -------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "../driver/driver.h"
 
+#include <cstdint>
 #include <cstring>
 
 IdentSlot xids[NIDENTS];
@@ -19,6 +20,27 @@ static bool sameident(const IdentSlot &s, const char *text, int len)
     return s.length == len && memcmp(idents + s.offset - 1, text, len) == 0;
 }
 
+// The slots in use, one bit each, so that a new identifier's first free
+// slot from its start slot on is found a word at a time rather than by
+// walking the run of taken slots the table's hash piles up.
+constexpr int USEDWORDS = (NIDENTS + 63) / 64;
+static uint64_t usedslots[USEDWORDS];
+
+// The first free slot in from..to-1, -1 when all are taken.
+static int firstfree(int from, int to)
+{
+    for (int s = from; s < to;) {
+        int w = s >> 6;
+        uint64_t avail = ~usedslots[w] & (~uint64_t{0} << (s & 63));
+        if (avail != 0) {
+            int f = (w << 6) + __builtin_ctzll(avail);
+            return f < to ? f : -1;
+        }
+        s = (w + 1) << 6;
+    }
+    return -1;
+}
+
 // A side index over the table finds a known identifier without walking
 // the probe runs of the table itself, which grow long as it fills: the
 // table's hash gives identifiers of the same letters the same start slot.
@@ -27,40 +49,45 @@ static bool sameident(const IdentSlot &s, const char *text, int len)
 constexpr int SIDESIZE = 1024;  // a power of two, four times the slots
 static int side[SIDESIZE];
 
-static unsigned sidehash(const char *text, int len)
-{
-    unsigned h = 2166136261u;
-    for (int i = 0; i < len; i++)
-        h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
-    return h & (SIDESIZE - 1);
-}
-
 // The slot of a stored identifier, -1 when it is new.
-static int sidefind(const char *text, int len)
+static int sidefind(const char *text, int len, unsigned h)
 {
-    for (unsigned h = sidehash(text, len); side[h] != 0; h = (h + 1) & (SIDESIZE - 1))
+    for (h &= SIDESIZE - 1; side[h] != 0; h = (h + 1) & (SIDESIZE - 1))
         if (sameident(xids[side[h] - 1], text, len))
             return side[h] - 1;
     return -1;
 }
 
-static void sideenter(const char *text, int len, int slot)
+static void sideenter(unsigned h, int slot)
 {
-    unsigned h = sidehash(text, len);
-    while (side[h] != 0)
-        h = (h + 1) & (SIDESIZE - 1);
+    for (h &= SIDESIZE - 1; side[h] != 0; h = (h + 1) & (SIDESIZE - 1)) {
+    }
     side[h] = slot + 1;
 }
 
 void identreset()
 {
     memset(xids, 0, sizeof xids);
+    memset(usedslots, 0, sizeof usedslots);
     memset(side, 0, sizeof side);
     identslength = 0;
     idcnt = 255;
 }
 
+IdentHash identhash(const char *text, int len)
+{
+    IdentHash k;
+    for (int i = 0; i < len; i++)
+        k = k.add(static_cast<unsigned char>(text[i]));
+    return k;
+}
+
 int screen(const char *text, int len)
+{
+    return screenhashed(text, len, identhash(text, len));
+}
+
+int screenhashed(const char *text, int len, IdentHash key)
 {
     columnno++;
     yylval.column = columnno;
@@ -75,32 +102,23 @@ int screen(const char *text, int len)
         stoprun();
     }
 
-    int sum = 0;
-    for (int i = 0; i < len; i++)
-        sum += static_cast<unsigned char>(text[i]);
-    int start = sum * len % NIDENTS;
-    int known = sidefind(text, len);
+    int known = sidefind(text, len, key.side);
     if (known >= 0) {
         yylval.idnbr = 256 + known;
         return TK_IDENT;
     }
-    // A new identifier takes the first free slot from its start slot on.
-    int slot = start;
-    yylval.idnbr = 256 + slot;
-    bool full = false;
-    while (xids[slot].length != 0) {
-        slot = (slot + 1) % NIDENTS;
-        yylval.idnbr = 256 + slot;
-        if (slot == start) {
-            full = true;
-            break;
-        }
-    }
-
-    if (full) {
+    // A new identifier takes the first free slot from its start slot on
+    // (its character sum times its length, modulo the slots).
+    int start = static_cast<int>(key.sum) * len % NIDENTS;
+    int slot = firstfree(start, NIDENTS);
+    if (slot < 0)
+        slot = firstfree(0, start);
+    if (slot < 0) {
+        yylval.idnbr = 256 + start;
         recorderr(111, yylval.line, yylval.column);
         stoprun();
     }
+    yylval.idnbr = 256 + slot;
     if (identslength + len > POOLSIZE) {
         recorderr(112, yylval.line, yylval.column);
         stoprun();
@@ -109,7 +127,8 @@ int screen(const char *text, int len)
     idcnt++;
     xids[slot].offset = identslength + 1;
     xids[slot].length = len;
+    usedslots[slot >> 6] |= uint64_t{1} << (slot & 63);
     identslength += len;
-    sideenter(text, len, slot);
+    sideenter(key.side, slot);
     return TK_IDENT;
 }

@@ -15,6 +15,7 @@
 #include "../driver/driver.h"
 
 #include <climits>
+#include <cstring>
 
 Token yylval;
 int lineno = 1;
@@ -78,49 +79,52 @@ static constexpr Keyword keywords[] = {
 constexpr int NKEYWORDS = sizeof keywords / sizeof keywords[0];
 constexpr int MAXKWLEN = 13;  // "contradiction"
 
-static constexpr bool bylength()
+// The keywords of one length stand together, and within them those of one
+// first letter.
+static constexpr bool grouped()
 {
-    for (int i = 1; i < NKEYWORDS; i++)
+    for (int i = 1; i < NKEYWORDS; i++) {
         if (keywords[i].len < keywords[i - 1].len || keywords[i].len > MAXKWLEN)
             return false;
+        for (int j = 0; j + 1 < i; j++)
+            if (keywords[j].len == keywords[i].len && keywords[j].text[0] == keywords[i].text[0] &&
+                keywords[i - 1].text[0] != keywords[i].text[0])
+                return false;
+    }
     return true;
 }
-static_assert(bylength(), "the keyword index needs the keywords ordered by length");
+static_assert(grouped(), "the keyword index needs the keywords grouped by length and first letter");
 
-// The keywords of each length: entries from .. to - 1 of the table.
-struct KeywordRange {
-    int from, to;
+
+// The first keyword of each length and first letter, -1 for none; the
+// keywords of one length and first letter follow it in the table.
+struct KeywordStarts {
+    signed char first[MAXKWLEN + 1][128];
 };
-struct KeywordIndex {
-    KeywordRange bylen[MAXKWLEN + 1];
-};
-static constexpr KeywordIndex makekwindex()
+static constexpr KeywordStarts makekwstarts()
 {
-    KeywordIndex x{};
-    for (int i = NKEYWORDS - 1; i >= 0; i--) {
-        KeywordRange &r = x.bylen[keywords[i].len];
-        if (r.to == 0)
-            r.to = i + 1;
-        r.from = i;
-    }
+    KeywordStarts x{};
+    for (auto &row : x.first)
+        for (signed char &e : row)
+            e = -1;
+    for (int i = NKEYWORDS - 1; i >= 0; i--)
+        x.first[keywords[i].len][static_cast<unsigned char>(keywords[i].text[0])] =
+            static_cast<signed char>(i);
     return x;
 }
-static constexpr KeywordIndex kwindex = makekwindex();
+static constexpr KeywordStarts kwstarts = makekwstarts();
 
 // The keyword a whole word of len characters spells, nullptr for none.
 static const Keyword *findkeyword(const char *text, long len)
 {
-    if (len < 2 || len > MAXKWLEN)
+    unsigned char c0 = static_cast<unsigned char>(text[0]);
+    if (len < 2 || len > MAXKWLEN || c0 >= 128)
         return nullptr;
-    const KeywordRange &r = kwindex.bylen[len];
-    for (int i = r.from; i < r.to; i++) {
+    for (int i = kwstarts.first[len][c0]; i >= 0 && i < NKEYWORDS; i++) {
         const Keyword &k = keywords[i];
-        if (k.text[0] != text[0] || k.text[1] != text[1])
-            continue;
-        int j = 2;
-        while (j < len && k.text[j] == text[j])
-            j++;
-        if (j == len)
+        if (k.len != len || k.text[0] != text[0])
+            break;
+        if (memcmp(k.text + 1, text + 1, len - 1) == 0)
             return &k;
     }
     return nullptr;
@@ -132,7 +136,7 @@ struct Punct {
     int code;
     int kind;
 };
-static const Punct puncts[] = {
+static constexpr Punct puncts[] = {
     {':', TK_COLON, -1},
     {';', TK_SEMICOLON, 28},
     {'&', TK_AMP, CONJSY},
@@ -143,6 +147,49 @@ static const Punct puncts[] = {
     {',', TK_COMMA, 27},
     {'=', TK_EQUAL, EQUALSY},
 };
+constexpr int NPUNCTS = sizeof puncts / sizeof puncts[0];
+
+// What a byte can begin: the scanner looks at the class of the byte at the
+// scan point to know which rules can match there.
+enum CharClass : unsigned char {
+    CC_OTHER,  // only rule 45
+    CC_ID,     // letters, digits, underscore: rules 7 to 34
+    CC_BLANK,
+    CC_TAB,
+    CC_LF,
+    CC_CR,     // a line end before a line feed, else rule 45
+    CC_MARK,   // '!', '*', '=': a comment line when doubled, else rule 44 or 45
+    CC_LT,     // "<>", else rule 45
+    CC_PUNCT,  // rules 36 to 43
+};
+struct CharInfo {
+    unsigned char cls;
+    signed char punct;  // entry of puncts, -1 for none
+};
+struct CharTable {
+    CharInfo of[256];
+};
+static constexpr CharTable makechars()
+{
+    CharTable t{};
+    for (int c = 0; c < 256; c++) {
+        bool id = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '_';
+        t.of[c] = {id ? CC_ID : CC_OTHER, -1};
+    }
+    for (int i = 0; i < NPUNCTS; i++)
+        t.of[static_cast<unsigned char>(puncts[i].c)] = {CC_PUNCT, static_cast<signed char>(i)};
+    t.of[static_cast<unsigned char>(' ')].cls = CC_BLANK;
+    t.of[static_cast<unsigned char>('\t')].cls = CC_TAB;
+    t.of[static_cast<unsigned char>('\n')].cls = CC_LF;
+    t.of[static_cast<unsigned char>('\r')].cls = CC_CR;
+    t.of[static_cast<unsigned char>('!')].cls = CC_MARK;
+    t.of[static_cast<unsigned char>('*')].cls = CC_MARK;
+    t.of[static_cast<unsigned char>('=')].cls = CC_MARK;
+    t.of[static_cast<unsigned char>('<')].cls = CC_LT;
+    return t;
+}
+static constexpr CharTable chars = makechars();
 
 static unsigned char at(long p)
 {
@@ -192,12 +239,6 @@ static long commentlength(long p)
     return q + lineend(q) - p;
 }
 
-static bool idchar(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_';
-}
-
 // Keyword and punctuation position: the token begins in the next column and
 // uses width columns.
 static void place(const char *text, int len, int width)
@@ -209,88 +250,115 @@ static void place(const char *text, int len, int width)
     setname(&yylval, text, len);
 }
 
+// A single character of rules 36 to 45 at p.
+static int single(long p, unsigned char c)
+{
+    lexpos = p + 1;
+    place(intext + p, 1, 1);
+    int k = chars.of[c].punct;
+    if (k < 0)  // rule 45: the character's own code; a NUL byte must not
+        return c == 0 ? TK_NULBYTE : c;  // read as end of input
+    if (puncts[k].kind != -1)
+        yylval.kind = puncts[k].kind;
+    return puncts[k].code;
+}
+
+// Rules 7 to 34 at p: a keyword is a whole word without apostrophes;
+// anything longer is an identifier.  The identifier's hashes are made as
+// its characters are read.
+static int word(long p)
+{
+    long q = p;
+    IdentHash key;
+    unsigned char d = at(q);
+    do {
+        key = key.add(d);
+        d = at(++q);
+    } while (chars.of[d].cls == CC_ID && q < inlen);
+    long wordlen = q - p;
+    while (d == '\'' && q < inlen) {
+        key = key.add(d);
+        d = at(++q);
+    }
+    const char *text = intext + p;
+    lexpos = q;
+    if (q - p == wordlen) {
+        if (const Keyword *k = findkeyword(text, wordlen)) {
+            place(text, static_cast<int>(wordlen), static_cast<int>(wordlen));
+            yylval.idnbr = -1;
+            yylval.kind = k->kind;
+            return k->code;
+        }
+    }
+    long len = q - p;
+    if (len > INT_MAX)
+        len = INT_MAX;
+    return screenhashed(text, static_cast<int>(len), key);
+}
+
+// The input ends with a NUL byte after its last one (intext[inlen]), which
+// belongs to no run the loops below follow; the tests against inlen keep
+// a NUL inside the text from being taken for the end and the end for
+// anything else.
 int yylex()
 {
     for (;;) {
-        if (lexpos >= inlen) {
+        long p = lexpos;
+        if (p >= inlen) {
             yywrap();
             return TK_EOF;
         }
-        long p = lexpos;
         unsigned char c = at(p);
-
-        // Rules 1 to 3: comment lines.
-        if (p + 1 < inlen && ((c == '!' && at(p + 1) == '!') || (c == '*' && at(p + 1) == '*') ||
-                              (c == '=' && at(p + 1) == '='))) {
-            long len = commentlength(p);
-            if (len > 0) {
-                if (c != '=' && columnno != 0)
-                    recorderr(0, lineno, columnno);
-                lexpos += len;
-                lineno++;
-                columnno = 0;
-                continue;
-            }
-        }
-        // Rules 4 to 6: blank, tab, line end.
-        if (c == ' ') {
-            lexpos++;
-            columnno++;
+        switch (chars.of[c].cls) {
+        case CC_ID:
+            return word(p);
+        case CC_BLANK: {  // rule 4, for a whole run of blanks
+            long q = p + 1;
+            while (q < inlen && at(q) == ' ')
+                q++;
+            columnno += static_cast<int>(q - p);
+            lexpos = q;
             continue;
         }
-        if (c == '\t') {
-            lexpos++;
+        case CC_TAB:  // rule 5
+            lexpos = p + 1;
             columnno = 8 * (columnno / 8 + 1);
             continue;
-        }
-        if (int n = lineend(p)) {
-            lexpos += n;
+        case CC_LF:  // rule 6
+            lexpos = p + 1;
             lineno++;
             columnno = 0;
             continue;
-        }
-        // Rules 7 to 34: a keyword is a whole word without apostrophes;
-        // anything longer is an identifier.
-        if (idchar(c)) {
-            long q = p;
-            while (q < inlen && idchar(at(q)))
-                q++;
-            long word = q - p;
-            while (q < inlen && at(q) == '\'')
-                q++;
-            const char *text = intext + p;
-            lexpos = q;
-            if (q - p == word) {
-                if (const Keyword *k = findkeyword(text, word)) {
-                    place(text, static_cast<int>(word), static_cast<int>(word));
-                    yylval.idnbr = -1;
-                    yylval.kind = k->kind;
-                    return k->code;
+        case CC_CR:
+            if (lineend(p) == 0)
+                return single(p, c);
+            lexpos = p + 2;
+            lineno++;
+            columnno = 0;
+            continue;
+        case CC_MARK:  // rules 1 to 3: comment lines
+            if (p + 1 < inlen && at(p + 1) == c) {
+                long len = commentlength(p);
+                if (len > 0) {
+                    if (c != '=' && columnno != 0)
+                        recorderr(0, lineno, columnno);
+                    lexpos += len;
+                    lineno++;
+                    columnno = 0;
+                    continue;
                 }
             }
-            long len = q - p;
-            return screen(text, len > INT_MAX ? INT_MAX : static_cast<int>(len));
-        }
-        // Rule 35: "<>".
-        if (c == '<' && p + 1 < inlen && at(p + 1) == '>') {
-            lexpos += 2;
-            place(intext + p, 2, 2);
-            yylval.kind = 30;
-            return TK_NE;
-        }
-        // Rules 36 to 44.
-        lexpos++;
-        for (const Punct &k : puncts) {
-            if (c == static_cast<unsigned char>(k.c)) {
-                place(intext + p, 1, 1);
-                if (k.kind != -1)
-                    yylval.kind = k.kind;
-                return k.code;
+            return single(p, c);
+        case CC_LT:  // rule 35: "<>"
+            if (p + 1 < inlen && at(p + 1) == '>') {
+                lexpos = p + 2;
+                place(intext + p, 2, 2);
+                yylval.kind = 30;
+                return TK_NE;
             }
+            return single(p, c);
+        default:
+            return single(p, c);
         }
-        // Rule 45: the character's own code; a NUL byte must not read as end
-        // of input, so it has a code of its own.
-        place(intext + p, 1, 1);
-        return c == 0 ? TK_NULBYTE : c;
     }
 }
