@@ -70,6 +70,8 @@ void addvars(TokenList *l, int first, Token typetok, int kind);
 void addpre(int first, int kind);
 void resvars(int first, Token typetok);
 int args(int first);
+// Puts the count of visible variables back to n (a scope or a reasoning ends).
+void restorevarcnt(int n);
 void makefor(int first);
 void addscope(int vars, int body, int base);
 void cleanup_for();
@@ -95,6 +97,8 @@ extern int sntarray[MAXSNTS + 1];
 extern int sntcnt;
 extern int prevsnt;
 extern int labcnt;
+// Puts the count of visible labels back to n (a reasoning ends).
+void restorelabcnt(int n);
 extern int labels[MAXREFS + 1];  // the pending justification
 extern Token location;           // its report position
 

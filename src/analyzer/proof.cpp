@@ -82,8 +82,8 @@ void delproof(Token closer) {
     nextfree = e.nextfree;
     thesiserrors = e.thesiserrors;
     sntcnt = e.sntcnt;
-    varcnt = e.varcnt;
-    labcnt = e.labcnt;
+    restorevarcnt(e.varcnt);
+    restorelabcnt(e.labcnt);
     kindcnt(DECLARED) = e.declaredcnt;
     kindcnt(CONSTANT) = e.constantcnt;
     kindcnt(BOUND) = e.boundcnt;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analyzer.h"
+#include "newest.h"
 
 #include "../driver/driver.h"
 #include "../scanner/scanner.h"
@@ -18,6 +19,8 @@ int labels[MAXREFS + 1];
 Token location;
 
 namespace {
+
+NewestIndex newestlab;  // the newest label of each identifier
 
 // Set while an overflow is being reported: a second overflow met while the
 // first one records its error (the error list itself may be full) only ends
@@ -86,10 +89,16 @@ void addlab(Token label, int snt) {
         limitstop(LIM_LABELS);
     nindex(&labcnt, LIM_LABELS);
     table->labs[labcnt].idnbr = label.idnbr;
+    newestlab.set(label.idnbr, labcnt);
     table->labs[labcnt].snt = snt;
 }
 
 }  // namespace
+
+void restorelabcnt(int n) {
+    newestlab.restore(labcnt, n);
+    labcnt = n;
+}
 
 void decllab(Token label) { addlab(label, sntcnt); }
 
@@ -103,7 +112,12 @@ int findlabel(TokenList *l, int index) {
             recorderr(77, r.line, r.column);
         return prevsnt;
     }
-    for (int s = labcnt < MAXLABELS ? labcnt : MAXLABELS; s >= 1; --s) {
+    int s = labcnt < MAXLABELS ? labcnt : MAXLABELS;
+    // no label between the newest of this name and the last one has the name
+    int *h = newestlab.of(r.idnbr);
+    if (h != nullptr && *h >= 1 && *h <= s && table->labs[*h].idnbr == r.idnbr)
+        s = *h;
+    for (; s >= 1; --s) {
         if (table->labs[s].idnbr != r.idnbr)
             continue;
         // A proposition cannot be cited inside its own proof.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "analyzer.h"
+#include "newest.h"
 
 #include "../driver/driver.h"
 #include "../scanner/scanner.h"
@@ -32,7 +33,28 @@ Token *element(TokenList *l, int i) {
     return &l->elements[i];
 }
 
+NewestIndex newestvar;  // the newest variable of each identifier
+
+// The newest visible entry of identifier idnbr, 0 when there is none.
+int findvar(int idnbr) {
+    int *h = newestvar.of(idnbr);
+    if (h != nullptr && *h >= 1 && *h <= varcnt && table->vars[*h].idnbr == idnbr)
+        return *h;
+    table->vars[0].idnbr = idnbr;  // the sentinel ends the walk
+    int j = varcnt;
+    while (table->vars[j].idnbr != idnbr)
+        --j;
+    if (h != nullptr && j > 0)
+        *h = j;
+    return j;
+}
+
 }  // namespace
+
+void restorevarcnt(int n) {
+    newestvar.restore(varcnt, n);
+    varcnt = n;
+}
 
 void add1var(TokenList *l, int index, int type, int kind) {
     Token *t = element(l, index);
@@ -50,6 +72,7 @@ void add1var(TokenList *l, int index, int type, int kind) {
     v.idnbr = t->idnbr;
     v.type = type;
     v.nbr = count;
+    newestvar.set(v.idnbr, varcnt);
     // From here on the declared variable's token carries its type.
     t->idnbr = type;
 }
@@ -91,10 +114,8 @@ int args(int first) {
     int result = -1;
     for (int i = first; i >= 0; i = next(i, fsnt)) {
         Token *t = element(fsnt, i);
+        int j = findvar(t->idnbr);
         table->vars[0].idnbr = 0;
-        int j = varcnt;
-        while (table->vars[j].idnbr != t->idnbr && j > 0)
-            --j;
         if (j == 0) {
             recorderr(70, t->line, t->column);
             result = -1;
@@ -143,7 +164,7 @@ void openscope() {
 
 void closescope() {
     if (forcnt >= 1 && forcnt <= MAXFORS) {
-        varcnt = tempfor[forcnt].varcnt;
+        restorevarcnt(tempfor[forcnt].varcnt);
         table->kindcount[BOUND - BOUND] = tempfor[forcnt].boundcnt;
     }
     dindex(&forcnt);

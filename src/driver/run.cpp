@@ -35,8 +35,8 @@ void init_environ()
     nextfree = 0;
     synterr = 0;
     sntcnt = 0;
-    labcnt = 0;
-    varcnt = 0;
+    restorelabcnt(0);
+    restorevarcnt(0);
     predeclcnt = 0;
     // A new text starts from nothing: "_PREVIOUS" must not reach back into
     // the store of the text before it.

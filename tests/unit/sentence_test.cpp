@@ -349,6 +349,46 @@ Token lab(int idnbr) {
     return t;
 }
 
+// Terms and references resolve to the newest visible entry of their name
+// however the counts move: down past entries (a scope or reasoning ends),
+// up again over entries written in between.
+TEST_F(Sentence, NewestEntryAfterCountsMove) {
+    auto declare = [](int idnbr, int typ) {
+        clear(fsnt);
+        add1var(fsnt, ident("x", idnbr), typ, CONSTANT);
+    };
+    auto resolve = [](int idnbr) { return args(ident("x", idnbr)); };
+    declare(300, 400);  // 1
+    declare(300, 401);  // 2
+    EXPECT_EQ(resolve(300), 401);
+    restorevarcnt(1);
+    EXPECT_EQ(resolve(300), 400);  // 2 is gone
+    restorevarcnt(0);
+    declare(300, 402);  // 1 again
+    restorevarcnt(2);   // entry 2 (type 401) is visible again, and newer
+    EXPECT_EQ(resolve(300), 401);
+    declare(301, 403);  // 3
+    restorevarcnt(1);
+    declare(302, 404);  // 2: another name in the slot
+    EXPECT_EQ(resolve(300), 402);
+    EXPECT_EQ(errcnt, 0);
+
+    Token a = lab(300), b = lab(301);
+    store(&a);  // 1: label 1
+    store(&a);  // 2: label 2
+    store(&b);  // 3: label 3
+    auto cite = [] { return findlabel(fsnt, ident("A", 300)); };
+    EXPECT_EQ(cite(), 2);
+    restorelabcnt(1);
+    EXPECT_EQ(cite(), 1);
+    restorelabcnt(2);  // label 2 (A, sentence 2) is visible again
+    EXPECT_EQ(cite(), 2);
+    restorelabcnt(0);
+    store(&b);  // 4: label 1 is B now
+    EXPECT_EQ(cite(), 0);  // only B is visible
+    EXPECT_EQ(errs[errcnt].errnum, 71);
+}
+
 TEST_F(Sentence, StoreRecordsEverySentence) {
     clear(fsnt);
     int s = addor(atom("P", 2, 3), atom("Q"))
