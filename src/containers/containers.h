@@ -55,7 +55,11 @@ int is_in(int x, int start, IndexList *l);
 int ldelete(int x, IndexList *l);
 int lfirst(IndexList *l);
 int llast(IndexList *l);
-int lnext(int i, IndexList *l);
+// The successor of slot i, -1 at the end of its chain or for no slot.
+inline int lnext(int i, IndexList *l)
+{
+    return i >= 0 && i < l->size ? l->links[i] : -1;
+}
 int lappend(int prev, IndexList *l);
 int ljoin(int a, int b, IndexList *l);
 int lfindend(int i, IndexList *l);
@@ -74,8 +78,6 @@ int append(Token tok, int prev, TokenList *t);
 int tdelete(int i, TokenList *t);
 int first(TokenList *t);
 int last(TokenList *t);
-int next(int i, TokenList *t);
-Token cont(int i, TokenList *t);
 int pos(Token tok);
 int join(int a, int b, TokenList *t);
 int complete(int start, TokenList *t);
@@ -84,7 +86,21 @@ void ptlist(TokenList *t);
 void ptoken(int i, TokenList *t);
 
 // A Token with every field zero and an empty name.
-Token notoken();
+inline Token notoken()
+{
+    return Token{};
+}
+inline int next(int i, TokenList *t)
+{
+    return lnext(i, t->index);
+}
+// The Token in slot i; notoken() for no slot.
+inline Token cont(int i, TokenList *t)
+{
+    if (i < 0 || i >= t->index->size)
+        return notoken();
+    return t->elements[i];
+}
 // Copy at most NAMELEN - 1 characters of text into a Token's name.
 inline void setname(Token *tok, const char *text, int len)
 {

@@ -154,11 +154,6 @@ int llast(IndexList *l)
     return l->last;
 }
 
-int lnext(int i, IndexList *l)
-{
-    return isslot(i, l) ? l->links[i] : -1;
-}
-
 int lappend(int prev, IndexList *l)
 {
     if (prev != -1 && !isslot(prev, l))

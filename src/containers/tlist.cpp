@@ -15,13 +15,6 @@
     exit(255);
 }
 
-Token notoken()
-{
-    Token t;
-    memset(&t, 0, sizeof t);
-    return t;
-}
-
 TokenList *create(int n)
 {
     TokenList *t = static_cast<TokenList *>(malloc(sizeof(TokenList)));
@@ -96,18 +89,6 @@ int first(TokenList *t)
 int last(TokenList *t)
 {
     return llast(t->index);
-}
-
-int next(int i, TokenList *t)
-{
-    return lnext(i, t->index);
-}
-
-Token cont(int i, TokenList *t)
-{
-    if (i < 0 || i >= t->index->size)
-        return notoken();
-    return t->elements[i];
 }
 
 int pos(Token tok)
