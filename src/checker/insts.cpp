@@ -11,6 +11,7 @@
 #include "../analyzer/analyzer.h"
 #include "../driver/driver.h"
 
+#include <cstdint>
 #include <cstring>
 
 int bdnbr = 1;
@@ -31,6 +32,12 @@ static int instok(int i)
 // merges or copies a level beyond `bdnbr`.  Outside a call every level counts.
 static int instdepth = MAXLEVEL;
 
+// The kept search (KeptSearch below) whose levels 0..depth each record
+// holds, 0 when none is known to: set where a search is kept or put back,
+// cleared wherever a record's levels are written otherwise.  Putting a
+// search back skips the records that hold its levels already.
+static int levelsof[MAXINSTS];
+
 static bool arraytouched = false;  // the running gencontra call cleared instarray
 
 static void clearlevels(int *bind)
@@ -50,9 +57,11 @@ static bool exhausted = false;   // a gencontra call found the pool empty
 static void widen()
 {
     widened = true;
-    for (int i = 0; i < MAXINSTS; i++)
+    for (int i = 0; i < MAXINSTS; i++) {
         for (int j = instdepth + 1; j < LEVELSLOTS; j++)
             insts[i].bind[j] = -1;
+        levelsof[i] = 0;
+    }
     for (int j = instdepth + 1; j < LEVELSLOTS; j++)
         instarray[j] = -1;
     instdepth = MAXLEVEL;
@@ -127,6 +136,7 @@ struct KeptSearch {
     int free;            // freeinsts after the call
     int depth;           // the levels kept of each record
     int at;              // its records in keptdata
+    int id;              // its number among all searches kept in the run, from 1
 };
 constexpr int MAXKEPT = 256;
 constexpr int KEPTROOM = 1 << 16;
@@ -134,6 +144,8 @@ static KeptSearch kept[MAXKEPT];
 static int nkept = 0;
 static int keptdata[KEPTROOM];
 static int keptused = 0;
+static int keptids = 0;  // searches kept so far in the run
+
 
 // By the index of a universal sentence's FORSY head: the basic sentences its
 // patterns can match (a superset of every candidate set of its patterns).
@@ -144,6 +156,13 @@ static int eqmaskgen = 0;
 static bool keeping = false;     // the check refutes more than one evaluation
 static int runs = 0;             // gencontra calls so far
 static int bdwritten[LEVELSLOTS];  // the call that last set each level's type
+
+// The kept search whose effect the tables hold, -1 when none: the last
+// gencontra call made or put back that search and nothing has touched the
+// pool since.  Between two calls nothing does (the lists a call builds are
+// its own), so a call that would put the same search back would write
+// what is already there, and leaves the tables as they are.
+static int inplace = -1;
 
 void keepsearches(bool on)
 {
@@ -158,6 +177,7 @@ void checkconsts(bool on)
         typesread = false;
         nkept = 0;
         keptused = 0;
+        inplace = -1;
         keeping = false;
         instlinked = false;  // the first gencontra of a check links all records
     }
@@ -222,6 +242,7 @@ static int levels()
 
 static void freeinst(int i)
 {
+    inplace = -1;
     if (!instok(i))
         return;
     nextinst[i] = freeinsts;
@@ -241,6 +262,7 @@ static constexpr PoolLinks<MAXINSTS> instlinks = makelinks<MAXINSTS>();
 
 void initinst(int *links)
 {
+    inplace = -1;
     memcpy(links, instlinks.link, sizeof instlinks.link);
     if (links == nextinst) {
         insthigh = 0;
@@ -255,8 +277,7 @@ static void relinkinsts()
     if (!instlinked) {
         initinst(nextinst);
     } else {
-        for (int j = 0; j < insthigh; j++)
-            nextinst[j] = j + 1 < MAXINSTS ? j + 1 : -1;
+        memcpy(nextinst, instlinks.link, sizeof(int) * insthigh);
         insthigh = 0;
     }
     freeinsts = 0;
@@ -266,10 +287,16 @@ void emptyinst(int *bind)
 {
     for (int j = 0; j < LEVELSLOTS; j++)
         bind[j] = -1;
+    // a record of the pool: its levels are no longer a kept search's
+    auto at = reinterpret_cast<uintptr_t>(bind);
+    auto pool = reinterpret_cast<uintptr_t>(insts);
+    if (at >= pool && at < pool + sizeof insts)
+        levelsof[(at - pool) / sizeof(InstanceRecord)] = 0;
 }
 
 int newinst(Token loc)
 {
+    inplace = -1;
     if (!instok(freeinsts)) {
         exhausted = true;
         recorderr(119, loc.line, loc.column);
@@ -280,6 +307,7 @@ int newinst(Token loc)
     if (i >= insthigh)
         insthigh = i + 1;
     clearlevels(insts[i].bind);
+    levelsof[i] = 0;
     nextinst[i] = -1;
     return i;
 }
@@ -356,6 +384,7 @@ int matchinsts(int a, int b, Token loc)
 
 int joininsts(int a, int b)
 {
+    inplace = -1;
     return unitelists<InstPool>(a, b);
 }
 
@@ -729,18 +758,23 @@ static void readable(int pos, evalset *r)
     }
 }
 
-static void keep(int start, evalset tm, evalset fm, evalset eqs, int found, int depth)
+// A kept search's data: the links of its records, the levels of each
+// record, whether instarray was cleared and then its levels, and the level
+// types the call set.
+static bool keep(int start, evalset tm, evalset fm, evalset eqs, int found, int depth)
 {
     int need = insthigh * (depth + 2) + 2 + (depth + 1) + 2 * depth;
     if (nkept >= MAXKEPT || keptused + need > KEPTROOM)
-        return;
+        return false;
     KeptSearch &k = kept[nkept++];
-    k = {start, tm, fm, eqs, found, insthigh, freeinsts, depth, keptused};
+    k = {start, tm, fm, eqs, found, insthigh, freeinsts, depth, keptused, ++keptids};
     int *d = keptdata + keptused;
+    memcpy(d, nextinst, sizeof(int) * insthigh);
+    d += insthigh;
     for (int i = 0; i < insthigh; i++) {
-        *d++ = nextinst[i];
         for (int j = 0; j <= depth; j++)
             *d++ = insts[i].bind[j];
+        levelsof[i] = k.id;
     }
     *d++ = arraytouched ? 1 : 0;
     if (arraytouched)
@@ -755,15 +789,20 @@ static void keep(int start, evalset tm, evalset fm, evalset eqs, int found, int 
             ++*count;
         }
     keptused = static_cast<int>(d - keptdata);
+    return true;
 }
 
 static void putback(const KeptSearch &k)
 {
     const int *d = keptdata + k.at;
-    for (int i = 0; i < k.high; i++) {
-        nextinst[i] = *d++;
+    memcpy(nextinst, d, sizeof(int) * k.high);
+    d += k.high;
+    for (int i = 0; i < k.high; i++, d += k.depth + 1) {
+        if (levelsof[i] == k.id)
+            continue;
         for (int j = 0; j <= k.depth; j++)
-            insts[i].bind[j] = *d++;
+            insts[i].bind[j] = d[j];
+        levelsof[i] = k.id;
     }
     if (*d++)
         for (int j = 0; j <= k.depth; j++)
@@ -776,16 +815,10 @@ static void putback(const KeptSearch &k)
 
 int gencontra(int start, Token loc)
 {
-    if (incheck) {
-        relinkinsts();
-    } else {
-        freeinsts = 0;
-        initinst(nextinst);
-    }
-    if (start < 0 || start + 1 >= CHECKSIZE)
-        return 0;
+    bool valid = start >= 0 && start + 1 < CHECKSIZE;
     evalset tm = 0, fm = 0, eqs = 0;
-    bool keepable = incheck && keeping;
+    bool keepable = incheck && keeping && valid;
+    int match = -1;  // the kept search of this call, if any
     if (keepable) {
         if (readgen[start] != checkgen) {
             readmask[start] = 0;
@@ -811,13 +844,28 @@ int gencontra(int start, Token loc)
         eqs = tm & eqmask;
         tm &= readmask[start];
         fm &= readmask[start];
-        for (int i = 0; i < nkept; i++)
+        for (int i = 0; i < nkept && match < 0; i++)
             if (kept[i].start == start && kept[i].truemarks == tm && kept[i].falsemarks == fm &&
-                kept[i].trueeqs == eqs) {
-                putback(kept[i]);
-                bdnbr = 1;
-                return kept[i].found;
-            }
+                kept[i].trueeqs == eqs)
+                match = i;
+    }
+    if (match >= 0 && match == inplace) {
+        bdnbr = 1;
+        return kept[match].found;
+    }
+    if (incheck) {
+        relinkinsts();
+    } else {
+        freeinsts = 0;
+        initinst(nextinst);
+    }
+    if (!valid)
+        return 0;
+    if (match >= 0) {
+        putback(kept[match]);
+        inplace = match;
+        bdnbr = 1;
+        return kept[match].found;
     }
     ++runs;
     bdnbr = 1;
@@ -829,8 +877,8 @@ int gencontra(int start, Token loc)
     exhausted = false;
     arraytouched = false;
     int found = gwhenfalse(1, start + 1, loc) != -1 ? 1 : 0;
-    if (keepable && !widened && !exhausted)
-        keep(start, tm, fm, eqs, found, depth);
+    if (keepable && !widened && !exhausted && keep(start, tm, fm, eqs, found, depth))
+        inplace = nkept - 1;
     instdepth = MAXLEVEL;
     bdnbr = 1;
     return found;
