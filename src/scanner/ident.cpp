@@ -17,7 +17,13 @@ int idcnt = 255;  // stored identifiers plus 255
 
 static bool sameident(const IdentSlot &s, const char *text, int len)
 {
-    return s.length == len && memcmp(idents + s.offset - 1, text, len) == 0;
+    if (s.length != len)
+        return false;
+    const char *kept = idents + s.offset - 1;
+    for (int i = 0; i < len; i++)  // identifiers are short: no call
+        if (kept[i] != text[i])
+            return false;
+    return true;
 }
 
 // The slots in use, one bit each, so that a new identifier's first free

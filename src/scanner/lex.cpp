@@ -15,7 +15,6 @@
 #include "../driver/driver.h"
 
 #include <climits>
-#include <cstring>
 
 Token yylval;
 int lineno = 1;
@@ -124,7 +123,10 @@ static const Keyword *findkeyword(const char *text, long len)
         const Keyword &k = keywords[i];
         if (k.len != len || k.text[0] != text[0])
             break;
-        if (memcmp(k.text + 1, text + 1, len - 1) == 0)
+        int j = 1;
+        while (j < len && k.text[j] == text[j])
+            j++;
+        if (j == len)
             return &k;
     }
     return nullptr;
