@@ -44,8 +44,8 @@ extern BasicEntry basics[MAXBASICS];
 extern int basnbr;  // last entry in use, -1 when empty
 
 int increment(int *counter, int limit);
-int appendlast(Token loc);
-int appendsnt(Token loc);
+int appendlast(const Token &loc);
+int appendsnt(const Token &loc);
 
 // ---- Evaluations and equality classes ------------------------------------
 constexpr int MAXEVALS = 1000;
@@ -63,16 +63,16 @@ constexpr int EQSLOTS = 401;
 extern int eqclass[EQSLOTS];
 
 void initnexteval();
-int neweval(Token loc);
+int neweval(const Token &loc);
 void disevals(int list);
 int subset(evalset a, evalset b);
 void addtoset(evalset *s, int k);
 int whicheval(evalset t1, evalset f1, evalset t2, evalset f2);
 int evmatch(evalset t1, evalset f1, evalset t2, evalset f2, Evaluation *res);
-void inserteval(evalset t, evalset f, int *list, Token loc);
-int matchevals(int a, int b, Token loc);
+void inserteval(evalset t, evalset f, int *list, const Token &loc);
+int matchevals(int a, int b, const Token &loc);
 int joinevals(int a, int b);
-int whentrue(int want, Token loc);
+int whentrue(int want, const Token &loc);
 int insertdep(int *out);
 int eqsnt(int a, int b, int n);
 // eqsnt with every class test taken to succeed: could some classes make
@@ -105,18 +105,18 @@ extern int nextinst[MAXINSTS];
 extern int freeinsts;
 extern int instarray[LEVELSLOTS];
 
-int gencontra(int start, Token loc);
-int gwhenfalse(int f, int pos, Token loc);
-int eqinsts(int lkind, int lval, int rkind, int rval, Token loc);
+int gencontra(int start, const Token &loc);
+int gwhenfalse(int f, int pos, const Token &loc);
+int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc);
 int eqsntinst(int a, int b, int n);
 int eqvar(int kind, int v, int c);
 int gettype(int c);
-int newinst(Token loc);
+int newinst(const Token &loc);
 void disinsts(int list);
 void emptyinst(int *bind);
 void initinst(int *links);
 int whichinst(const int *a, const int *b);
 int instmatch(const int *a, const int *b, int *out);
-int insertinst(const int *inst, int *list, Token loc);
-int matchinsts(int a, int b, Token loc);
+int insertinst(const int *inst, int *list, const Token &loc);
+int matchinsts(int a, int b, const Token &loc);
 int joininsts(int a, int b);

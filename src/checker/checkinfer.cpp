@@ -14,10 +14,12 @@ void checkconsts(bool on);
 void keepsearches(bool on);
 // Defined with the evaluations: the product of two lists of a check, and the
 // classes put back and merged through the slots a check has changed.
-int matchlists(int a, int b, Token loc);
+int matchlists(int a, int b, const Token &loc);
 void relinkevals();
 void resetclasses();
 void mergeclasses(int a, int b);
+// While on, the basic sentences are found by a key of their bodies.
+void keybasics(bool on);
 
 static int sntok(int k)
 {
@@ -60,6 +62,18 @@ static void findheads()
     }
 }
 
+// A test that maysnt(a, b, n) needs to pass: the entries after the heads, an
+// atom's predicate or a quantifier's first sign, where most bodies of one
+// length already differ, are of one kind, and one number when a predicate.
+static bool samesecond(int a, int b, int n)
+{
+    if (n < 3 || a < 0 || b < 0 || a + 1 >= CHECKSIZE || b + 1 >= CHECKSIZE)
+        return true;
+    const CheckEntry &p = check[a + 1];
+    const CheckEntry &q = check[b + 1];
+    return p.kind == q.kind && (p.kind != IDENT || p.val == q.val);
+}
+
 static void findmates()
 {
     matesfound = true;
@@ -69,7 +83,9 @@ static void findmates()
         int s = basics[k].start;
         mates[k] = 0;
         for (int F = 0; F < k; F++)
-            if (basics[F].len == basics[k].len && maysnt(s, basics[F].start, basics[k].len))
+            if (basics[F].len == basics[k].len &&
+                samesecond(s, basics[F].start, basics[k].len) &&
+                maysnt(s, basics[F].start, basics[k].len))
                 mates[k] |= evalset(1) << F;
         if (mates[k] != 0)
             withmates |= evalset(1) << k;
@@ -85,7 +101,7 @@ static int lowbit(evalset m)
 // complementary basic sentences equal modulo the classes, or a false
 // instance of a true universal basic sentence.  The basic sentences are
 // taken in table order, and only those e assigns can close it.
-static int refute(int e, Token loc)
+static int refute(int e, const Token &loc)
 {
     resetclasses();
     int top = topbasic();
@@ -138,7 +154,7 @@ static int refute(int e, Token loc)
     return 0;
 }
 
-static void judge(Token loc);
+static void judge(const Token &loc);
 
 void checkinfer(Token loc)
 {
@@ -147,7 +163,7 @@ void checkinfer(Token loc)
     checkconsts(false);
 }
 
-static void judge(Token loc)
+static void judge(const Token &loc)
 {
     checkindex = 0;
     int p = 0;
@@ -180,14 +196,14 @@ static void judge(Token loc)
     int G = neweval(loc);
     if (G == -1)
         return;
-    for (int j = 0; j <= p; j++) {
+    keybasics(true);  // the table of basic sentences is empty
+    for (int j = 0; j <= p && G != -2; j++) {
         int D = whentrue(1, loc);
-        if (D == -2)
-            return;
-        G = matchlists(G, D, loc);
-        if (G == -2)
-            return;
+        G = D == -2 ? -2 : matchlists(G, D, loc);
     }
+    keybasics(false);
+    if (G == -2)
+        return;
     findheads();
     marksset = false;
     // with one evaluation, finding the mates would cost as much as the walk

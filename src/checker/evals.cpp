@@ -11,6 +11,7 @@
 
 #include "../driver/driver.h"
 
+#include <cstdint>
 #include <cstring>
 
 Evaluation evals[MAXEVALS];
@@ -78,7 +79,7 @@ void relinkevals()
     evalhigh = 0;
 }
 
-int neweval(Token loc)
+int neweval(const Token &loc)
 {
     if (!evalok(freeevals)) {
         recorderr(104, loc.line, loc.column);
@@ -126,7 +127,7 @@ int evmatch(evalset t1, evalset f1, evalset t2, evalset f2, Evaluation *res)
     return (t1 & f2) == 0 && (f1 & t2) == 0 ? 1 : 0;
 }
 
-void inserteval(evalset t, evalset f, int *list, Token loc)
+void inserteval(evalset t, evalset f, int *list, const Token &loc)
 {
     if (!siftlist<EvalPool>(list, [t, f](int m) {
             return whicheval(t, f, evals[m].trueset, evals[m].falseset);
@@ -143,14 +144,14 @@ void inserteval(evalset t, evalset f, int *list, Token loc)
     *list = e;
 }
 
-int matchevals(int a, int b, Token loc)
+int matchevals(int a, int b, const Token &loc)
 {
     int result = -1;
     if (!evalok(b)) {
         disevals(a);
         return -1;
     }
-    bool done = productlists<EvalPool>(a, b, [&result, loc](int x, int y) {
+    bool done = productlists<EvalPool>(a, b, [&result, &loc](int x, int y) {
         Evaluation u;
         if (evmatch(evals[x].trueset, evals[x].falseset, evals[y].trueset, evals[y].falseset,
                     &u))
@@ -176,12 +177,12 @@ static evalset listbits(int list)
 // a member of b is consistent and no union subsumes another, so inserteval
 // would walk the whole result each time and find nothing to drop: the records
 // are taken from the pool and linked in the same order without the walk.
-int matchlists(int a, int b, Token loc)
+int matchlists(int a, int b, const Token &loc)
 {
     if (!evalok(a) || !evalok(b) || (listbits(a) & listbits(b)) != 0)
         return matchevals(a, b, loc);
     int result = -1;
-    bool done = productlists<EvalPool>(a, b, [&result, loc](int x, int y) {
+    bool done = productlists<EvalPool>(a, b, [&result, &loc](int x, int y) {
         int e = neweval(loc);
         if (e == -1)
             return false;
@@ -199,13 +200,13 @@ int joinevals(int a, int b)
     return unitelists<EvalPool>(a, b);
 }
 
-static int walkerr(Token loc)
+static int walkerr(const Token &loc)
 {
     recorderr(120, loc.line, loc.column);
     return -2;
 }
 
-int whentrue(int want, Token loc)
+int whentrue(int want, const Token &loc)
 {
     if (checkindex < 0 || checkindex >= CHECKSIZE)
         return walkerr(loc);
@@ -264,13 +265,57 @@ int whentrue(int want, Token loc)
     return e == -1 ? -2 : e;
 }
 
+// While a check builds its evaluation lists (keybasics on, from an empty
+// table of basic sentences) neither the check form nor the classes change,
+// and each basic sentence carries the key of its body: insertdep compares
+// entry by entry only the basic sentences whose key is the candidate's.
+static bool keyed = false;
+static unsigned basickey[MAXBASICS];
+
+void keybasics(bool on)
+{
+    keyed = on;
+}
+
+// The entry kinds whose numbers eqsnt compares as they are.
+constexpr std::uint64_t PLAINVALS = std::uint64_t(1) << ATOMSY | std::uint64_t(1) << IDENT |
+                                    std::uint64_t(1) << BOUND | std::uint64_t(1) << CONJSY |
+                                    std::uint64_t(1) << FORSY | std::uint64_t(1) << POSITIVE |
+                                    std::uint64_t(1) << NEGATIVE;
+
+static int slotok(int c);
+
+// A key of the first KEYENTRIES entries of the body of n entries (sign entry
+// included) whose head is at a: two bodies that eqsnt finds equal have the
+// same key.
+constexpr int KEYENTRIES = 4;
+static unsigned bodykey(int a, int n)
+{
+    if (n <= 1 || a < 0 || a + n - 1 > CHECKSIZE)
+        return 0;
+    int top = n - 2 < KEYENTRIES - 1 ? n - 2 : KEYENTRIES - 1;
+    unsigned h = 0;
+    for (int j = 0; j <= top; j++) {
+        const CheckEntry &p = check[a + j];
+        unsigned v = 0;
+        if (p.kind >= 0 && p.kind < 64 && (PLAINVALS >> p.kind & 1))
+            v = p.val;
+        else if (p.kind == CONSTANT && slotok(p.val))
+            v = eqclass[p.val];
+        h = h * 31 + (static_cast<unsigned>(p.kind) << 24 ^ v);
+    }
+    return h;
+}
+
 int insertdep(int *out)
 {
     if (checkindex < 1 || checkindex >= CHECKSIZE)
         return -1;
     int len = check[checkindex - 1].val;
+    unsigned key = keyed ? bodykey(checkindex, len) : 0;
     for (int j = 0; j <= basnbr && j < MAXBASICS; j++) {
-        if (basics[j].len == len && eqsnt(basics[j].start, checkindex, len)) {
+        if (basics[j].len == len && (!keyed || basickey[j] == key) &&
+            eqsnt(basics[j].start, checkindex, len)) {
             checkindex = checkindex - 1 + len;
             *out = j;
             return 1;
@@ -281,6 +326,7 @@ int insertdep(int *out)
     ++basnbr;
     basics[basnbr].len = len;
     basics[basnbr].start = checkindex;
+    basickey[basnbr] = key;
     checkindex = checkindex - 1 + len;
     *out = basnbr;
     return 1;

@@ -97,6 +97,12 @@ static int consts[MAXVARS];       // in table order, oldest first
 static int nconsts = 0;
 static VarEntry seen[MAXVARS + 1];  // the entries read, slots 1..seentop
 static int seentop = -1;
+// For each entry read: the number it types (-1 for none), the type that
+// number had before it, and nconsts after it, so that the entries after a
+// common beginning can be taken back in reverse order.
+static int seennum[MAXVARS + 1];
+static int seenold[MAXVARS + 1];
+static int seenconsts[MAXVARS + 1];
 
 // For eqinsts: the record holding each class label (slot EQSLOTS: no level
 // bound), -1 when none; the record before each one in the list built.
@@ -194,13 +200,16 @@ static void taketypes(int from, int top)
             c = v.nbr;
         else if (v.kind == DECLARED && v.nbr > 0 && v.nbr + DECLSHIFT < EQSLOTS)
             c = v.nbr + DECLSHIFT;
+        seennum[i] = c;
         if (c != -1) {
+            seenold[i] = ctype[c];
             if (ctype[c] == NOTYPE)
                 typed[ntyped++] = c;
             ctype[c] = v.type;
         }
         if (v.kind == CONSTANT || v.kind == DECLARED)
             consts[nconsts++] = v.kind == DECLARED ? v.nbr + DECLSHIFT : v.nbr;
+        seenconsts[i] = nconsts;
     }
     if (top >= from)
         memcpy(seen + from, table->vars + from, sizeof(VarEntry) * (top - from + 1));
@@ -219,10 +228,27 @@ static void readtypes()
         first = false;
     }
     int top = table == nullptr ? -1 : varcnt > MAXVARS ? MAXVARS : varcnt < 0 ? 0 : varcnt;
-    // the same entries, or the same with more after them: only those are new
-    if (top >= 0 && seentop >= 0 && top >= seentop &&
-        memcmp(seen + 1, table->vars + 1, sizeof(VarEntry) * seentop) == 0) {
-        taketypes(seentop + 1, top);
+    if (top >= 0 && seentop >= 0) {
+        // the entries 1..same-1 are those read before: the ones after them
+        // are taken back, newest first, and the new ones taken
+        int both = top < seentop ? top : seentop;
+        int same = both + 1;
+        if (memcmp(seen + 1, table->vars + 1, sizeof(VarEntry) * both) != 0) {
+            same = 1;
+            while (memcmp(seen + same, table->vars + same, sizeof(VarEntry)) == 0)
+                ++same;
+        }
+        for (int i = seentop; i >= same; i--) {
+            int c = seennum[i];
+            if (c == -1)
+                continue;
+            if (seenold[i] == NOTYPE)
+                --ntyped;  // c was pushed by entry i and is on top
+            ctype[c] = seenold[i];
+        }
+        nconsts = same > 1 ? seenconsts[same - 1] : 0;
+        seentop = same - 1;
+        taketypes(same, top);
         return;
     }
     for (int i = 0; i < ntyped; i++)
@@ -294,7 +320,7 @@ void emptyinst(int *bind)
         levelsof[(at - pool) / sizeof(InstanceRecord)] = 0;
 }
 
-int newinst(Token loc)
+int newinst(const Token &loc)
 {
     inplace = -1;
     if (!instok(freeinsts)) {
@@ -353,7 +379,7 @@ int instmatch(const int *a, const int *b, int *out)
     return 1;
 }
 
-int insertinst(const int *inst, int *list, Token loc)
+int insertinst(const int *inst, int *list, const Token &loc)
 {
     if (!siftlist<InstPool>(list, [inst](int m) { return whichinst(inst, insts[m].bind); }))
         return 2;
@@ -368,14 +394,14 @@ int insertinst(const int *inst, int *list, Token loc)
     return 1;
 }
 
-int matchinsts(int a, int b, Token loc)
+int matchinsts(int a, int b, const Token &loc)
 {
     int result = -1;
     if (!instok(b)) {
         disinsts(a);
         return -1;
     }
-    bool done = productlists<InstPool>(a, b, [&result, loc](int x, int y) {
+    bool done = productlists<InstPool>(a, b, [&result, &loc](int x, int y) {
         int u[LEVELSLOTS];  // instmatch fills levels 1..bdnbr, all that is read
         return !instmatch(insts[x].bind, insts[y].bind, u) || insertinst(u, &result, loc) != 0;
     });
@@ -487,7 +513,7 @@ int eqsntinst(int a, int b, int n)
     return matchsnt(a, b, n, true);
 }
 
-int eqinsts(int lkind, int lval, int rkind, int rval, Token loc)
+int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc)
 {
     int result = -1;
     if (table == nullptr)
@@ -617,7 +643,7 @@ static int conjlists[CHECKSIZE];
 static int conjcounts[CHECKSIZE];
 static int conjtop = 0;
 
-int gwhenfalse(int f, int pos, Token loc)
+int gwhenfalse(int f, int pos, const Token &loc)
 {
     if (pos < 0 || pos + 1 >= CHECKSIZE)
         return -1;
@@ -655,18 +681,19 @@ int gwhenfalse(int f, int pos, Token loc)
         // the others give no instance, whatever the marks and classes
         for (; cands != 0; cands &= cands - 1) {
             int k = __builtin_ctz(cands);
-            clearlevels(instarray);
             const BasicEntry &g = basics[k];
             if (g.mark == MARKNONE || g.len != len)
                 continue;
             if (!((g.mark == sign && f == 0) || (g.mark != sign && f == 1)))
                 continue;
+            // instarray is cleared before each match that binds it
+            clearlevels(instarray);
             if (eqsntinst(pos + 1, g.start, g.len))
                 if (insertinst(instarray, &result, loc) == 0)
                     return -1;
-            clearlevels(instarray);
             if (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
                 check[g.start].kind == EQUALSY) {
+                clearlevels(instarray);
                 if (eqvar(check[pos + 2].kind, check[pos + 2].val, check[g.start + 2].val) &&
                     eqvar(check[pos + 3].kind, check[pos + 3].val, check[g.start + 1].val))
                     if (insertinst(instarray, &result, loc) == 0)
@@ -813,7 +840,7 @@ static void putback(const KeptSearch &k)
     freeinsts = k.free;
 }
 
-int gencontra(int start, Token loc)
+int gencontra(int start, const Token &loc)
 {
     bool valid = start >= 0 && start + 1 < CHECKSIZE;
     evalset tm = 0, fm = 0, eqs = 0;

@@ -607,6 +607,35 @@ TEST_F(CheckerTest, UniversalPremisesAndExistentialStatements)
     EXPECT_EQ(judge({exnot, imp}, exq), 99);
 }
 
+// The constants a check may instantiate with are those of the variable
+// table as it stands at the check, after entries left it or were replaced.
+TEST_F(CheckerTest, ConstantTypesFollowTheVariableTable)
+{
+    constant(T);
+    int nox = store({fa(U), no(), eq(), bd(1), bd(1)});  // for x being U holds not x = x
+    int contra = store({no(), cj(0)});
+    EXPECT_EQ(judge({nox}, contra), 99);  // no constant of type U
+    int b = constant(U);
+    int nop = store({fa(U), no(), at(1), id(P), bd(1)});  // for x being U holds not P[x]
+    int pb = store({at(1), id(P), cn(b)});
+    EXPECT_EQ(judge({nox}, contra), 0);
+    EXPECT_EQ(judge({nop, pb}, contra), 0);
+    --varcnt;  // b leaves the table: it is no constant of type U any more
+    EXPECT_EQ(judge({nox}, contra), 99);
+    EXPECT_EQ(judge({nop, pb}, contra), 99);
+    --counts[CONSTANT - BOUND];
+    constant(T);  // its number, now of type T
+    EXPECT_EQ(judge({nox}, contra), 99);
+    constant(U);
+    EXPECT_EQ(judge({nox}, contra), 0);
+    varcnt = 0;
+    counts[CONSTANT - BOUND] = 0;
+    constant(U);
+    EXPECT_EQ(judge({nox}, contra), 0);
+    table->vars[1].type = T;  // the same entry retyped in place
+    EXPECT_EQ(judge({nox}, contra), 99);
+}
+
 TEST_F(CheckerTest, UnusableReferenceEndsTheCheckSilently)
 {
     int q = store({at(0), id(Q)});
