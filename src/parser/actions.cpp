@@ -51,6 +51,8 @@ static void setlocation(const Token &t)
     location.idnbr = 1;
 }
 
+bool passeson[MAXRULES];
+
 void doaction(int rule, Token *rhs, Token *val)
 {
     Token *r = rhs;  // r[k] is $k
@@ -371,6 +373,8 @@ void doaction(int rule, Token *rhs, Token *val)
         *val = newchain(r[1]);
         break;
     default:   // the rule passes $1 on
+        if (rule >= 0 && rule < MAXRULES)
+            passeson[rule] = true;
         break;
     }
 }

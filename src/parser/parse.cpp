@@ -28,7 +28,6 @@ constexpr int STACKSTEP = 150;  // initial room of the stacks and their growth
 int *statestack = nullptr;
 Token *valuestack = nullptr;
 int stackroom = 0;  // entries both stacks have room for
-int top = -1;       // index of the top entry
 
 void freestacks() {
     free(statestack);
@@ -36,11 +35,11 @@ void freestacks() {
     statestack = nullptr;
     valuestack = nullptr;
     stackroom = 0;
-    top = -1;
 }
 
-// Makes room for one more entry; false (after yyerror) when memory runs out.
-bool makeroom() {
+// Makes room for one entry above top; false (after yyerror) when memory
+// runs out.
+bool makeroom(int top) {
     if (top + 1 < stackroom) return true;
     int room = stackroom + STACKSTEP;
     int *states = static_cast<int *>(realloc(statestack, room * sizeof(int)));
@@ -59,49 +58,62 @@ bool makeroom() {
     return true;
 }
 
-bool push(int state, const Token &value) {
-    if (!makeroom()) return false;
-    ++top;
-    statestack[top] = state;
-    valuestack[top] = value;
-    return true;
-}
-
 // The actions of every state laid out densely, found from the tables of
-// parsetab.h once at compile time: per state and token a shift (the next
-// state), a reduction (rule r as -2 - r) or none (-1), and per state and
-// nonterminal the next state.  A shift takes precedence over a reduction,
-// and a token without an entry of its own takes the state's default
-// reduction.  Token codes are 0 and 1 (end of input and the NUL byte) and
-// 256 up (error and the terminals); they are indexed without the gap.
+// parsetab.h once at compile time: one row per state, one column per token
+// the scanner can return, and a column for no token held yet.  An entry is
+// a shift (the next state, >= 0), a reduction (rule r as ~r), a syntax
+// error (-1), the acceptance of the text, or, in the no-token column of a
+// state whose action depends on the token, the request to read one.  A
+// shift takes precedence over a reduction, and a token without an entry of
+// its own takes the state's default reduction; a state whose default
+// reduction is its only action (a consistent one) reduces in every column,
+// the no-token one included, so it never reads a token.
+// Rule 0 ($accept) is never reduced, so ~0 is free for the error.
+constexpr int ERRORACT = -1;
+constexpr int READACT = ~NRULES;
+constexpr int ACCEPTACT = ~(NRULES + 1);
+
+// Columns: no token held, the codes 256 up (error and the terminals)
+// without the gap below them, end of input, the NUL byte, and every other
+// code (single characters no rule accepts).
+constexpr int NOSLOT = 0;
+constexpr int FIRSTTOKCODE = 256;
 constexpr int MAXTOKCODE = 300;
-constexpr int NTOKSLOTS = MAXTOKCODE - 254 + 1;
+constexpr int EOFSLOT = MAXTOKCODE - FIRSTTOKCODE + 2;
+constexpr int NULSLOT = EOFSLOT + 1;
+constexpr int OTHERSLOT = NULSLOT + 1;
+constexpr int NSLOTS = 64;  // a power of two above OTHERSLOT: rows are found by a shift
+static_assert(OTHERSLOT < NSLOTS);
 
+// The column of a code yylex returned; a negative code is end of input.
 constexpr int tokslot(int tok) {
-    if (tok == 0 || tok == 1) return tok;
-    if (tok >= 256 && tok <= MAXTOKCODE) return tok - 254;
-    return -1;
+    if (tok >= FIRSTTOKCODE && tok <= MAXTOKCODE) return tok - FIRSTTOKCODE + 1;
+    if (tok <= TK_EOF) return EOFSLOT;
+    if (tok == TK_NULBYTE) return NULSLOT;
+    return OTHERSLOT;
 }
 
-// The action of a state on a token without an entry of its own.
-constexpr short defaultaction(const ParseState &s) {
-    return s.defreduce >= 0 ? static_cast<short>(-2 - s.defreduce) : -1;
-}
+// Columns of the goto rows: a power of two, for the same reason.
+constexpr int GOCOLUMNS = 128;
+static_assert(NNONTERMS <= GOCOLUMNS);
 
 struct DenseTables {
-    short action[NSTATES][NTOKSLOTS];
-    short go[NSTATES][NNONTERMS];
+    short action[NSTATES][NSLOTS];
+    short go[NSTATES][GOCOLUMNS];
 };
 
 constexpr DenseTables makedense() {
     DenseTables d{};
     for (int st = 0; st < NSTATES; st++) {
         const ParseState &s = parsestates[st];
-        for (int k = 0; k < NTOKSLOTS; k++) d.action[st][k] = defaultaction(s);
+        short bydefault = s.defreduce >= 0 ? static_cast<short>(~s.defreduce) : ERRORACT;
+        for (int k = 0; k < NSLOTS; k++) d.action[st][k] = bydefault;
         for (int i = s.reduce; i < s.reduce + s.nreduce; i++)
-            d.action[st][tokslot(reducetab[i].symbol)] = static_cast<short>(-2 - reducetab[i].target);
+            d.action[st][tokslot(reducetab[i].symbol)] = static_cast<short>(~reducetab[i].target);
         for (int i = s.shift; i < s.shift + s.nshift; i++)
-            d.action[st][tokslot(shifttab[i].symbol)] = shifttab[i].target;
+            d.action[st][tokslot(shifttab[i].symbol)] =
+                shifttab[i].target == ACCEPTSTATE ? ACCEPTACT : shifttab[i].target;
+        if (!s.consistent) d.action[st][NOSLOT] = READACT;
         for (int n = 0; n < NNONTERMS; n++) d.go[st][n] = -1;
         for (int i = s.go; i < s.go + s.ngo; i++) d.go[st][gototab[i].symbol] = gototab[i].target;
     }
@@ -110,21 +122,31 @@ constexpr DenseTables makedense() {
 
 constexpr DenseTables dense = makedense();
 
-// The action of `state` on token code `tok`: >= 0 a shift to that state,
-// -2 - r a reduction by rule r, -1 a syntax error.
-int actionof(int state, int tok) {
-    int k = tokslot(tok);
-    if (k < 0) return defaultaction(parsestates[state]);
-    return dense.action[state][k];
+// The left side of every rule is a nonterminal of the tables.
+constexpr bool leftsides() {
+    for (const ParseRule &r : parserules)
+        if (r.left < 0 || r.left >= NNONTERMS || r.length < 0) return false;
+    return true;
 }
+static_assert(leftsides(), "a rule's left side is not a nonterminal of the tables");
 
-// The state reached from `state` over the nonterminal `left`.
-int gotoof(int state, int left) {
-    if (left < 0 || left >= NNONTERMS) return -1;  // cannot happen for tables of an LR automaton
-    return dense.go[state][left];
+// No state reduces by rule 0, whose code the error takes.
+constexpr bool noreduce0() {
+    for (const ParseState &s : parsestates) {
+        if (s.defreduce == 0) return false;
+        for (int i = s.reduce; i < s.reduce + s.nreduce; i++)
+            if (reducetab[i].target == 0) return false;
+    }
+    return true;
 }
+static_assert(noreduce0(), "a state reduces by rule 0");
 
-constexpr int NOTOKEN = -1;  // no token held
+static_assert(NRULES <= MAXRULES);
+
+// Runs the action of rule, unless it is known to have none.
+void runaction(int rule, Token *rhs, Token *val) {
+    if (!passeson[rule]) doaction(rule, rhs, val);
+}
 
 int giveup() {
     freestacks();
@@ -136,51 +158,64 @@ int giveup() {
 int yyparse() {
     freestacks();
     yyerrflag = 0;
-    if (!push(0, notoken())) return giveup();
-    int tok = NOTOKEN;
+    if (!makeroom(-1)) return giveup();
+    // The top entries of the two stacks, and the last entry they have room
+    // for; they move with the stacks when these grow.
+    int *sp = statestack;
+    Token *vp = valuestack;
+    int *spend = statestack + stackroom - 1;
+    auto room = [&]() {
+        if (sp < spend) return true;
+        int top = static_cast<int>(sp - statestack);
+        if (!makeroom(top)) return false;
+        sp = statestack + top;
+        vp = valuestack + top;
+        spend = statestack + stackroom - 1;
+        return true;
+    };
+    *sp = 0;
+    *vp = notoken();
+    int slot = NOSLOT;  // column of the token held
     for (;;) {
-        int state = statestack[top];
-        int rule;
-        if (parsestates[state].consistent) {
-            rule = parsestates[state].defreduce;
-        } else {
-            if (tok == NOTOKEN) {
-                tok = yylex();
-                if (tok < 0) tok = TK_EOF;
-            }
-            int act = actionof(state, tok);
-            int next = act >= 0 ? act : -1;
-            if (next >= 0) {
-                if (next == ACCEPTSTATE) {  // end of input after a whole text
-                    freestacks();
-                    return 0;
-                }
-                if (!push(next, yylval)) return giveup();
-                tok = NOTOKEN;
-                if (yyerrflag > 0) yyerrflag--;
-                continue;
-            }
-            rule = act <= -2 ? -2 - act : -1;
+        int act = dense.action[*sp][slot];
+        if (act == READACT) {
+            slot = tokslot(yylex());
+            act = dense.action[*sp][slot];
+        }
+        if (act >= 0) {  // a shift
+            if (!room()) return giveup();
+            *++sp = act;
+            *++vp = yylval;
+            slot = NOSLOT;
+            if (yyerrflag > 0) yyerrflag--;
+            continue;
         }
 
-        if (rule >= 0) {
+        int rule = ~act;
+        if (rule > 0 && rule < NRULES) {
             int len = parserules[rule].length;
-            Token *rhs = &valuestack[top - len];  // rhs[0] is $0, rhs[k] is $k
-            int next;
+            int left = parserules[rule].left;
             if (len > 0) {
                 // $$ takes the place of $1 on the stack: no copy of a value
                 // that the action passes on unchanged
-                doaction(rule, rhs, &rhs[1]);
-                top -= len;
-                next = gotoof(statestack[top], parserules[rule].left);
-                statestack[++top] = next;
+                sp -= len;
+                vp -= len;
+                runaction(rule, vp, &vp[1]);  // vp[0] is $0, vp[k] is $k
             } else {
                 yyval = notoken();
-                doaction(rule, rhs, &yyval);
-                next = gotoof(statestack[top], parserules[rule].left);
-                if (!push(next, yyval)) return giveup();
+                runaction(rule, vp, &yyval);
+                if (!room()) return giveup();
+                vp[1] = yyval;
             }
+            sp[1] = dense.go[sp[0]][left];
+            ++sp;
+            ++vp;
             continue;
+        }
+
+        if (act == ACCEPTACT) {  // end of input after a whole text
+            freestacks();
+            return 0;
         }
 
         // A syntax error: the held token has no action in this state.
@@ -190,14 +225,20 @@ int yyparse() {
             // token; three real tokens must be shifted before the next
             // error is reported.
             yyerrflag = 3;
+            int top = static_cast<int>(sp - statestack);
             while (top >= 0 && parsestates[statestack[top]].errshift < 0) top--;
             if (top < 0) return giveup();
-            if (!push(parsestates[statestack[top]].errshift, yylval)) return giveup();
+            sp = statestack + top;
+            vp = valuestack + top;
+            if (!room()) return giveup();
+            int next = parsestates[*sp].errshift;
+            *++sp = next;
+            *++vp = yylval;
         } else {
             // Still recovering: skip the token and try the next one in the
             // same state.
-            if (tok == TK_EOF) return giveup();
-            tok = NOTOKEN;
+            if (slot == EOFSLOT) return giveup();
+            slot = NOSLOT;
         }
     }
 }

@@ -18,6 +18,11 @@ void endrecovery();
 // entry (or an empty Token for an empty rule) and takes the left side's
 // value, so an action writes it only once it has read its right side.
 void doaction(int rule, Token *rhs, Token *val);
+// The rules doaction has met that have no action of their own: their left
+// side keeps $1's value (or the empty Token) and nothing else happens, so
+// the driver need not call doaction for them again.
+constexpr int MAXRULES = 256;
+extern bool passeson[MAXRULES];
 
 // ---- Statement routines -------------------------------------------------
 extern short errref;   // a syntax error inside a reference list

@@ -50,25 +50,31 @@ static int firstfree(int from, int to)
 // A side index over the table finds a known identifier without walking
 // the probe runs of the table itself, which grow long as it fills: the
 // table's hash gives identifiers of the same letters the same start slot.
-// Entries hold slot + 1; 0 is an empty entry.  The table decides every
+// Each entry keeps the identifier's whole side hash, so that the text is
+// compared only where the hashes agree.  The table decides every
 // identifier number; the index only finds the slot faster.
 constexpr int SIDESIZE = 1024;  // a power of two, four times the slots
-static int side[SIDESIZE];
+struct SideEntry {
+    unsigned hash;  // sidehash of the identifier's characters
+    int slot;       // slot + 1; 0 is an empty entry
+};
+static SideEntry side[SIDESIZE];
 
 // The slot of a stored identifier, -1 when it is new.
-static int sidefind(const char *text, int len, unsigned h)
+static int sidefind(const char *text, int len, unsigned hash)
 {
-    for (h &= SIDESIZE - 1; side[h] != 0; h = (h + 1) & (SIDESIZE - 1))
-        if (sameident(xids[side[h] - 1], text, len))
-            return side[h] - 1;
+    for (unsigned h = hash & (SIDESIZE - 1); side[h].slot != 0; h = (h + 1) & (SIDESIZE - 1))
+        if (side[h].hash == hash && sameident(xids[side[h].slot - 1], text, len))
+            return side[h].slot - 1;
     return -1;
 }
 
-static void sideenter(unsigned h, int slot)
+static void sideenter(unsigned hash, int slot)
 {
-    for (h &= SIDESIZE - 1; side[h] != 0; h = (h + 1) & (SIDESIZE - 1)) {
-    }
-    side[h] = slot + 1;
+    unsigned h = hash & (SIDESIZE - 1);
+    while (side[h].slot != 0)
+        h = (h + 1) & (SIDESIZE - 1);
+    side[h] = {hash, slot + 1};
 }
 
 void identreset()
@@ -80,20 +86,7 @@ void identreset()
     idcnt = 255;
 }
 
-IdentHash identhash(const char *text, int len)
-{
-    IdentHash k;
-    for (int i = 0; i < len; i++)
-        k = k.add(static_cast<unsigned char>(text[i]));
-    return k;
-}
-
 int screen(const char *text, int len)
-{
-    return screenhashed(text, len, identhash(text, len));
-}
-
-int screenhashed(const char *text, int len, IdentHash key)
 {
     columnno++;
     yylval.column = columnno;
@@ -102,20 +95,27 @@ int screenhashed(const char *text, int len, IdentHash key)
     yylval.idnbr = -1;
     setname(&yylval, text, len);
     yylval.kind = IDENT;
+    unsigned side = SIDEHASHSTART;
+    for (int i = 0; i < len; i++)
+        side = sidehash(side, static_cast<unsigned char>(text[i]));
+    yylval.idnbr = identnumber(text, len, side);
+    return TK_IDENT;
+}
 
+// A new identifier takes the first free slot from its start slot on (its
+// character sum times its length, modulo the slots); one too long to keep
+// ends the run.  Kept out of line: most identifiers scanned are known ones,
+// whose lookup then needs no registers saved.
+[[gnu::noinline]] static int enterident(const char *text, int len, unsigned side)
+{
     if (len > MAXIDLEN) {
         recorderr(112, yylval.line, yylval.column);
         stoprun();
     }
-
-    int known = sidefind(text, len, key.side);
-    if (known >= 0) {
-        yylval.idnbr = 256 + known;
-        return TK_IDENT;
-    }
-    // A new identifier takes the first free slot from its start slot on
-    // (its character sum times its length, modulo the slots).
-    int start = static_cast<int>(key.sum) * len % NIDENTS;
+    unsigned sum = 0;
+    for (int i = 0; i < len; i++)
+        sum += static_cast<unsigned char>(text[i]);
+    int start = static_cast<int>(sum) * len % NIDENTS;
     int slot = firstfree(start, NIDENTS);
     if (slot < 0)
         slot = firstfree(0, start);
@@ -135,6 +135,16 @@ int screenhashed(const char *text, int len, IdentHash key)
     xids[slot].length = len;
     usedslots[slot >> 6] |= uint64_t{1} << (slot & 63);
     identslength += len;
-    sideenter(key.side, slot);
-    return TK_IDENT;
+    sideenter(side, slot);
+    return 256 + slot;
+}
+
+int identnumber(const char *text, int len, unsigned side)
+{
+    if (len <= MAXIDLEN) {
+        int known = sidefind(text, len, side);
+        if (known >= 0)
+            return 256 + known;
+    }
+    return enterident(text, len, side);
 }

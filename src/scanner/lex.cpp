@@ -15,6 +15,7 @@
 #include "../driver/driver.h"
 
 #include <climits>
+#include <cstring>
 
 Token yylval;
 int lineno = 1;
@@ -76,54 +77,45 @@ static constexpr Keyword keywords[] = {
 };
 
 constexpr int NKEYWORDS = sizeof keywords / sizeof keywords[0];
-constexpr int MAXKWLEN = 13;  // "contradiction"
 
-// The keywords of one length stand together, and within them those of one
-// first letter.
-static constexpr bool grouped()
-{
-    for (int i = 1; i < NKEYWORDS; i++) {
-        if (keywords[i].len < keywords[i - 1].len || keywords[i].len > MAXKWLEN)
-            return false;
-        for (int j = 0; j + 1 < i; j++)
-            if (keywords[j].len == keywords[i].len && keywords[j].text[0] == keywords[i].text[0] &&
-                keywords[i - 1].text[0] != keywords[i].text[0])
-                return false;
-    }
-    return true;
-}
-static_assert(grouped(), "the keyword index needs the keywords grouped by length and first letter");
-
-
-// The first keyword of each length and first letter, -1 for none; the
-// keywords of one length and first letter follow it in the table.
-struct KeywordStarts {
-    signed char first[MAXKWLEN + 1][128];
+// The keywords by the side hash of their characters (sidehash, the hash
+// the scanner makes of every word as it reads it), open addressed: a word
+// is looked for from the entry of its hash on up to the first empty one,
+// and its text compared only where the whole hash agrees.
+constexpr int KWINDEXSIZE = 256;  // a power of two, many times the keywords
+struct KeywordIndex {
+    unsigned hash[KWINDEXSIZE];
+    signed char keyword[KWINDEXSIZE];  // entry of keywords plus 1, 0 for none
 };
-static constexpr KeywordStarts makekwstarts()
+static constexpr KeywordIndex makekwindex()
 {
-    KeywordStarts x{};
-    for (auto &row : x.first)
-        for (signed char &e : row)
-            e = -1;
-    for (int i = NKEYWORDS - 1; i >= 0; i--)
-        x.first[keywords[i].len][static_cast<unsigned char>(keywords[i].text[0])] =
-            static_cast<signed char>(i);
+    KeywordIndex x{};
+    for (int i = 0; i < NKEYWORDS; i++) {
+        unsigned h = SIDEHASHSTART;
+        for (int j = 0; j < keywords[i].len; j++)
+            h = sidehash(h, static_cast<unsigned char>(keywords[i].text[j]));
+        unsigned e = h & (KWINDEXSIZE - 1);
+        while (x.keyword[e] != 0)
+            e = (e + 1) & (KWINDEXSIZE - 1);
+        x.hash[e] = h;
+        x.keyword[e] = static_cast<signed char>(i + 1);
+    }
     return x;
 }
-static constexpr KeywordStarts kwstarts = makekwstarts();
+static constexpr KeywordIndex kwindex = makekwindex();
 
-// The keyword a whole word of len characters spells, nullptr for none.
-static const Keyword *findkeyword(const char *text, long len)
+// The keyword a whole word of len characters spells, nullptr for none;
+// side is the hash of its characters.
+static const Keyword *findkeyword(const char *text, long len, unsigned side)
 {
-    unsigned char c0 = static_cast<unsigned char>(text[0]);
-    if (len < 2 || len > MAXKWLEN || c0 >= 128)
-        return nullptr;
-    for (int i = kwstarts.first[len][c0]; i >= 0 && i < NKEYWORDS; i++) {
-        const Keyword &k = keywords[i];
-        if (k.len != len || k.text[0] != text[0])
-            break;
-        int j = 1;
+    for (unsigned e = side & (KWINDEXSIZE - 1); kwindex.keyword[e] != 0;
+         e = (e + 1) & (KWINDEXSIZE - 1)) {
+        if (kwindex.hash[e] != side)
+            continue;
+        const Keyword &k = keywords[kwindex.keyword[e] - 1];
+        if (k.len != len)
+            continue;
+        int j = 0;
         while (j < len && k.text[j] == text[j])
             j++;
         if (j == len)
@@ -149,7 +141,6 @@ static constexpr Punct puncts[] = {
     {',', TK_COMMA, 27},
     {'=', TK_EQUAL, EQUALSY},
 };
-constexpr int NPUNCTS = sizeof puncts / sizeof puncts[0];
 
 // What a byte can begin: the scanner looks at the class of the byte at the
 // scan point to know which rules can match there.
@@ -164,9 +155,12 @@ enum CharClass : unsigned char {
     CC_LT,     // "<>", else rule 45
     CC_PUNCT,  // rules 36 to 43
 };
+// With the class, what the byte is as a token of its own (rules 36 to 45):
+// its code and kind.
 struct CharInfo {
     unsigned char cls;
-    signed char punct;  // entry of puncts, -1 for none
+    signed char kind;  // -1 leaves the previous kind
+    short code;
 };
 struct CharTable {
     CharInfo of[256];
@@ -177,10 +171,13 @@ static constexpr CharTable makechars()
     for (int c = 0; c < 256; c++) {
         bool id = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                   c == '_';
-        t.of[c] = {id ? CC_ID : CC_OTHER, -1};
+        // rule 45: the character's own code; a NUL byte must not read as
+        // end of input
+        t.of[c] = {id ? CC_ID : CC_OTHER, -1, static_cast<short>(c == 0 ? TK_NULBYTE : c)};
     }
-    for (int i = 0; i < NPUNCTS; i++)
-        t.of[static_cast<unsigned char>(puncts[i].c)] = {CC_PUNCT, static_cast<signed char>(i)};
+    for (const Punct &x : puncts)
+        t.of[static_cast<unsigned char>(x.c)] = {CC_PUNCT, static_cast<signed char>(x.kind),
+                                                 static_cast<short>(x.code)};
     t.of[static_cast<unsigned char>(' ')].cls = CC_BLANK;
     t.of[static_cast<unsigned char>('\t')].cls = CC_TAB;
     t.of[static_cast<unsigned char>('\n')].cls = CC_LF;
@@ -249,53 +246,67 @@ static void place(const char *text, int len, int width)
     yylval.column = columnno;
     columnno = columnno - 1 + width;
     yylval.line = lineno;
-    setname(&yylval, text, len);
+    // The name is the first NAMELEN - 1 characters.  When the input holds
+    // NAMELEN bytes from the token on (its last byte or the NUL after it
+    // at most), they go into the name in one piece, which then ends after
+    // the token's own characters.
+    if (text + NAMELEN <= intext + inlen + 1) {
+        memcpy(yylval.name, text, NAMELEN);
+        yylval.name[len < NAMELEN - 1 ? len : NAMELEN - 1] = '\0';
+    } else {
+        setname(&yylval, text, len);
+    }
 }
 
 // A single character of rules 36 to 45 at p.
 static int single(long p, unsigned char c)
 {
     lexpos = p + 1;
-    place(intext + p, 1, 1);
-    int k = chars.of[c].punct;
-    if (k < 0)  // rule 45: the character's own code; a NUL byte must not
-        return c == 0 ? TK_NULBYTE : c;  // read as end of input
-    if (puncts[k].kind != -1)
-        yylval.kind = puncts[k].kind;
-    return puncts[k].code;
+    columnno++;
+    yylval.column = columnno;
+    yylval.line = lineno;
+    yylval.name[0] = static_cast<char>(c);
+    yylval.name[1] = '\0';
+    const CharInfo &info = chars.of[c];
+    if (info.kind != -1)
+        yylval.kind = info.kind;
+    return info.code;
 }
 
 // Rules 7 to 34 at p: a keyword is a whole word without apostrophes;
-// anything longer is an identifier.  The identifier's hashes are made as
-// its characters are read.
+// anything longer is an identifier.  The identifier's hash is made as its
+// characters are read.  The runs end at the NUL byte after the input at
+// the latest, which is no identifier character.
 static int word(long p)
 {
     long q = p;
-    IdentHash key;
+    unsigned side = SIDEHASHSTART;
     unsigned char d = at(q);
     do {
-        key = key.add(d);
+        side = sidehash(side, d);
         d = at(++q);
-    } while (chars.of[d].cls == CC_ID && q < inlen);
+    } while (chars.of[d].cls == CC_ID);
     long wordlen = q - p;
-    while (d == '\'' && q < inlen) {
-        key = key.add(d);
+    while (d == '\'') {
+        side = sidehash(side, d);
         d = at(++q);
     }
     const char *text = intext + p;
     lexpos = q;
-    if (q - p == wordlen) {
-        if (const Keyword *k = findkeyword(text, wordlen)) {
-            place(text, static_cast<int>(wordlen), static_cast<int>(wordlen));
-            yylval.idnbr = -1;
+    long len = q - p;
+    if (len > INT_MAX)
+        len = INT_MAX;
+    place(text, static_cast<int>(len), static_cast<int>(len));
+    yylval.idnbr = -1;
+    if (len == wordlen) {
+        if (const Keyword *k = findkeyword(text, wordlen, side)) {
             yylval.kind = k->kind;
             return k->code;
         }
     }
-    long len = q - p;
-    if (len > INT_MAX)
-        len = INT_MAX;
-    return screenhashed(text, static_cast<int>(len), key);
+    yylval.kind = IDENT;
+    yylval.idnbr = identnumber(text, static_cast<int>(len), side);
+    return TK_IDENT;
 }
 
 // The input ends with a NUL byte after its last one (intext[inlen]), which

@@ -78,20 +78,18 @@ extern char idents[POOLSIZE];
 extern int identslength;
 extern int idcnt;
 
-// The two hashes of an identifier's characters: their sum, from which the
-// table's start slot is made, and the side index's hash.  The scanner adds
-// each character as it reads it.
-struct IdentHash {
-    unsigned sum = 0;
-    unsigned side = 2166136261u;
-    constexpr IdentHash add(unsigned char c) const { return {sum + c, (side ^ c) * 16777619u}; }
-};
-IdentHash identhash(const char *text, int len);
+// The side index's hash of an identifier's characters (ident.cpp): the
+// scanner adds each character as it reads it.
+constexpr unsigned SIDEHASHSTART = 2166136261u;
+constexpr unsigned sidehash(unsigned h, unsigned char c) { return (h ^ c) * 16777619u; }
 
 // Looks up or enters the identifier text[0..len) scanned at the current
 // position, fills yylval and returns TK_IDENT.
 int screen(const char *text, int len);
-// The same with its hashes already made (key is identhash(text, len)).
-int screenhashed(const char *text, int len, IdentHash key);
+// The number of the identifier text[0..len) whose hash is side
+// (sidehash over its characters), entered when it is new: 256 plus its
+// slot.  yylval already holds its position, name and kind, which an error
+// it causes is recorded at.
+int identnumber(const char *text, int len, unsigned side);
 // Empties the identifier table and its pool (for tests: a run never does).
 void identreset();
