@@ -30,11 +30,13 @@ static Token tjoin(const Token &a, const Token &b)
     return cont(a.pos, fsnt);
 }
 
-// Identifiers of every role enter a sentence as one-element chains.
-static Token newchain(const Token &t)
+// Identifiers of every role enter a sentence as one-element chains; *val
+// takes the chain's head Token, copied from its slot in one piece (append
+// returns a slot of fsnt or ends the run).
+static void newchain(const Token &t, Token *val)
 {
     int p = append(t, -1, fsnt);
-    return cont(p, fsnt);
+    *val = fsnt->elements[p];
 }
 
 static void breakthesis()
@@ -370,7 +372,7 @@ void doaction(int rule, Token *rhs, Token *val)
     case 140:  // type_identifier: IDENT
     case 141:  // label_identifier: IDENT
     case 142:  // predicate_identifier: IDENT
-        *val = newchain(r[1]);
+        newchain(r[1], val);
         break;
     default:   // the rule passes $1 on
         if (rule >= 0 && rule < MAXRULES)

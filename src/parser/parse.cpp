@@ -61,17 +61,17 @@ bool makeroom(int top) {
 // The actions of every state laid out densely, found from the tables of
 // parsetab.h once at compile time: one row per state, one column per token
 // the scanner can return, and a column for no token held yet.  An entry is
-// a shift (the next state, >= 0), a reduction (rule r as ~r), a syntax
-// error (-1), the acceptance of the text, or, in the no-token column of a
-// state whose action depends on the token, the request to read one.  A
-// shift takes precedence over a reduction, and a token without an entry of
-// its own takes the state's default reduction; a state whose default
-// reduction is its only action (a consistent one) reduces in every column,
-// the no-token one included, so it never reads a token.
-// Rule 0 ($accept) is never reduced, so ~0 is free for the error.
-constexpr int ERRORACT = -1;
+// a shift (the next state, >= 0), a reduction (rule r as ~r, from -1 down),
+// or below those a syntax error, the acceptance of the text, or, in the
+// no-token column of a state whose action depends on the token, the
+// request to read one.  A shift takes precedence over a reduction, and a
+// token without an entry of its own takes the state's default reduction;
+// a state whose default reduction is its only action (a consistent one)
+// reduces in every column, the no-token one included, so it never reads a
+// token.
 constexpr int READACT = ~NRULES;
 constexpr int ACCEPTACT = ~(NRULES + 1);
+constexpr int ERRORACT = ~(NRULES + 2);
 
 // Columns: no token held, the codes 256 up (error and the terminals)
 // without the gap below them, end of input, the NUL byte, and every other
@@ -130,16 +130,6 @@ constexpr bool leftsides() {
 }
 static_assert(leftsides(), "a rule's left side is not a nonterminal of the tables");
 
-// No state reduces by rule 0, whose code the error takes.
-constexpr bool noreduce0() {
-    for (const ParseState &s : parsestates) {
-        if (s.defreduce == 0) return false;
-        for (int i = s.reduce; i < s.reduce + s.nreduce; i++)
-            if (reducetab[i].target == 0) return false;
-    }
-    return true;
-}
-static_assert(noreduce0(), "a state reduces by rule 0");
 
 static_assert(NRULES <= MAXRULES);
 
@@ -192,7 +182,7 @@ int yyparse() {
         }
 
         int rule = ~act;
-        if (rule > 0 && rule < NRULES) {
+        if (rule < NRULES) {  // act < 0 here, so rule >= 0
             int len = parserules[rule].length;
             int left = parserules[rule].left;
             if (len > 0) {

@@ -15,17 +15,6 @@ char idents[POOLSIZE];
 int identslength = 0;
 int idcnt = 255;  // stored identifiers plus 255
 
-static bool sameident(const IdentSlot &s, const char *text, int len)
-{
-    if (s.length != len)
-        return false;
-    const char *kept = idents + s.offset - 1;
-    for (int i = 0; i < len; i++)  // identifiers are short: no call
-        if (kept[i] != text[i])
-            return false;
-    return true;
-}
-
 // The slots in use, one bit each, so that a new identifier's first free
 // slot from its start slot on is found a word at a time rather than by
 // walking the run of taken slots the table's hash piles up.
@@ -47,41 +36,21 @@ static int firstfree(int from, int to)
     return -1;
 }
 
-// A side index over the table finds a known identifier without walking
-// the probe runs of the table itself, which grow long as it fills: the
-// table's hash gives identifiers of the same letters the same start slot.
-// Each entry keeps the identifier's whole side hash, so that the text is
-// compared only where the hashes agree.  The table decides every
-// identifier number; the index only finds the slot faster.
-constexpr int SIDESIZE = 1024;  // a power of two, four times the slots
-struct SideEntry {
-    unsigned hash;  // sidehash of the identifier's characters
-    int slot;       // slot + 1; 0 is an empty entry
-};
-static SideEntry side[SIDESIZE];
-
-// The slot of a stored identifier, -1 when it is new.
-static int sidefind(const char *text, int len, unsigned hash)
-{
-    for (unsigned h = hash & (SIDESIZE - 1); side[h].slot != 0; h = (h + 1) & (SIDESIZE - 1))
-        if (side[h].hash == hash && sameident(xids[side[h].slot - 1], text, len))
-            return side[h].slot - 1;
-    return -1;
-}
+SideEntry sideindex[SIDESIZE];
 
 static void sideenter(unsigned hash, int slot)
 {
     unsigned h = hash & (SIDESIZE - 1);
-    while (side[h].slot != 0)
+    while (sideindex[h].slot != 0)
         h = (h + 1) & (SIDESIZE - 1);
-    side[h] = {hash, slot + 1};
+    sideindex[h] = {hash, slot + 1};
 }
 
 void identreset()
 {
     memset(xids, 0, sizeof xids);
     memset(usedslots, 0, sizeof usedslots);
-    memset(side, 0, sizeof side);
+    memset(sideindex, 0, sizeof sideindex);
     identslength = 0;
     idcnt = 255;
 }
@@ -104,9 +73,8 @@ int screen(const char *text, int len)
 
 // A new identifier takes the first free slot from its start slot on (its
 // character sum times its length, modulo the slots); one too long to keep
-// ends the run.  Kept out of line: most identifiers scanned are known ones,
-// whose lookup then needs no registers saved.
-[[gnu::noinline]] static int enterident(const char *text, int len, unsigned side)
+// ends the run.
+int newident(const char *text, int len, unsigned side)
 {
     if (len > MAXIDLEN) {
         recorderr(112, yylval.line, yylval.column);
@@ -137,14 +105,4 @@ int screen(const char *text, int len)
     identslength += len;
     sideenter(side, slot);
     return 256 + slot;
-}
-
-int identnumber(const char *text, int len, unsigned side)
-{
-    if (len <= MAXIDLEN) {
-        int known = sidefind(text, len, side);
-        if (known >= 0)
-            return 256 + known;
-    }
-    return enterident(text, len, side);
 }

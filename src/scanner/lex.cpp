@@ -315,9 +315,10 @@ static int word(long p)
 // anything else.
 int yylex()
 {
+    long p = lexpos;  // the scan point, kept here over blanks and line ends
     for (;;) {
-        long p = lexpos;
         if (p >= inlen) {
+            lexpos = p;
             yywrap();
             return TK_EOF;
         }
@@ -327,25 +328,25 @@ int yylex()
             return word(p);
         case CC_BLANK: {  // rule 4, for a whole run of blanks
             long q = p + 1;
-            while (q < inlen && at(q) == ' ')
+            while (at(q) == ' ')
                 q++;
             columnno += static_cast<int>(q - p);
-            lexpos = q;
+            p = q;
             continue;
         }
         case CC_TAB:  // rule 5
-            lexpos = p + 1;
+            p++;
             columnno = 8 * (columnno / 8 + 1);
             continue;
         case CC_LF:  // rule 6
-            lexpos = p + 1;
+            p++;
             lineno++;
             columnno = 0;
             continue;
         case CC_CR:
             if (lineend(p) == 0)
                 return single(p, c);
-            lexpos = p + 2;
+            p += 2;
             lineno++;
             columnno = 0;
             continue;
@@ -355,7 +356,7 @@ int yylex()
                 if (len > 0) {
                     if (c != '=' && columnno != 0)
                         recorderr(0, lineno, columnno);
-                    lexpos += len;
+                    p += len;
                     lineno++;
                     columnno = 0;
                     continue;

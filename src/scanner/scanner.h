@@ -86,10 +86,57 @@ constexpr unsigned sidehash(unsigned h, unsigned char c) { return (h ^ c) * 1677
 // Looks up or enters the identifier text[0..len) scanned at the current
 // position, fills yylval and returns TK_IDENT.
 int screen(const char *text, int len);
-// The number of the identifier text[0..len) whose hash is side
-// (sidehash over its characters), entered when it is new: 256 plus its
-// slot.  yylval already holds its position, name and kind, which an error
-// it causes is recorded at.
-int identnumber(const char *text, int len, unsigned side);
+// A side index over the table finds a known identifier without walking
+// the probe runs of the table itself, which grow long as it fills: the
+// table's hash gives identifiers of the same letters the same start slot.
+// Each entry keeps the identifier's whole side hash, so that the text is
+// compared only where the hashes agree.  The table decides every
+// identifier number; the index only finds the slot faster.
+constexpr int SIDESIZE = 1024;  // a power of two, four times the slots
+struct SideEntry {
+    unsigned hash;  // sidehash of the identifier's characters
+    int slot;       // slot + 1; 0 is an empty entry
+};
+extern SideEntry sideindex[SIDESIZE];
+
+// The slot of the stored identifier text[0..len) whose side hash is hash,
+// -1 when it is new.  In line, as the scanner looks up every identifier it
+// reads; identifiers are short, so their characters are compared one by
+// one.
+inline int knownident(const char *text, int len, unsigned hash)
+{
+    for (unsigned h = hash & (SIDESIZE - 1); sideindex[h].slot != 0; h = (h + 1) & (SIDESIZE - 1)) {
+        if (sideindex[h].hash != hash)
+            continue;
+        const IdentSlot &s = xids[sideindex[h].slot - 1];
+        if (s.length != len)
+            continue;
+        const char *kept = idents + s.offset - 1;
+        int i = 0;
+        while (i < len && kept[i] == text[i])
+            i++;
+        if (i == len)
+            return sideindex[h].slot - 1;
+    }
+    return -1;
+}
+
+// Enters the new identifier text[0..len) whose side hash is side and
+// returns its number, 256 plus its slot; one too long to keep, or for
+// which the table or the pool has no room, ends the run.  yylval already
+// holds its position, name and kind, which such an error is recorded at.
+int newident(const char *text, int len, unsigned side);
+
+// The number of the identifier text[0..len) whose hash is side (sidehash
+// over its characters), entered when it is new.
+inline int identnumber(const char *text, int len, unsigned side)
+{
+    if (len <= MAXIDLEN) {
+        int known = knownident(text, len, side);
+        if (known >= 0)
+            return 256 + known;
+    }
+    return newident(text, len, side);
+}
 // Empties the identifier table and its pool (for tests: a run never does).
 void identreset();
