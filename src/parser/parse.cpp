@@ -185,6 +185,13 @@ int yyparse() {
         if (rule < NRULES) {  // act < 0 here, so rule >= 0
             int len = parserules[rule].length;
             int left = parserules[rule].left;
+            if (len == 1) {
+                // the most frequent reductions: the left side takes $1's
+                // place, and the stacks keep their height
+                runaction(rule, vp - 1, vp);
+                *sp = dense.go[sp[-1]][left];
+                continue;
+            }
             if (len > 0) {
                 // $$ takes the place of $1 on the stack: no copy of a value
                 // that the action passes on unchanged
