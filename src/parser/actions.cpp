@@ -1,12 +1,15 @@
-// The action of every grammar rule, in one place, keyed by rule number.
+// The action of every grammar rule that has one, in one place, keyed by
+// rule number.
 //
-// The parse driver calls doaction after it has popped the rule's right
-// side; rhs[k] is the value of the k-th right-hand symbol ($k) and rhs[0]
-// the value just below the rule on the stack ($0).  *val is the left side's
-// value: for a rule with a right side it is $1 itself, the stack entry the
-// left side takes over, so an action that replaces it does so as its last
-// step, once it has read its right side; for an empty rule it starts as
-// notoken().  Sentence values are head Tokens of chains in fsnt: their
+// The parse driver runs a rule's action after it has popped the rule's
+// right side; r[k] is the value of the k-th right-hand symbol ($k) and
+// r[0] the value just below the rule on the stack ($0).  *val is the left
+// side's value: for a rule with a right side it is $1 itself, the stack
+// entry the left side takes over, so an action that replaces it does so as
+// its last step, once it has read its right side; for an empty rule it
+// starts as notoken().  A rule without an action passes $1 on.  Each
+// action is a function of its own, so that it sets up no more than it
+// needs itself.  Sentence values are head Tokens of chains in fsnt: their
 // `pos` designates the chain.
 
 #include "parser/parser.h"
@@ -53,124 +56,151 @@ static void setlocation(const Token &t)
     location.idnbr = 1;
 }
 
-bool passeson[MAXRULES];
-
-void doaction(int rule, Token *rhs, Token *val)
+// The action of every rule that has one, by rule number.  The actions are
+// laid out in rule order under the rule they belong to.
+static constexpr RuleActions makeactions()
 {
-    Token *r = rhs;  // r[k] is $k
-    switch (rule) {
+    RuleActions t{};
     // ---- Texts, environ, statement list ---------------------------------
-    case 3:   // text: environ_header environ_part "begin" text_body text
+    // 3 text: environ_header environ_part "begin" text_body text
+    t.of[3] = [](Token *r, Token *) {
         recorderr(57, r[5].line, r[5].column);
-        break;
-    case 4:   // environ_header: "environ"
-    case 6:   // environ_header: error environ_recovery
+    };
+    // 4 environ_header: "environ"
+    // 6 environ_header: error environ_recovery
+    t.of[4] = t.of[6] = [](Token *, Token *) {
         init_environ();
-        break;
-    case 5:   // environ_header: error "environ"
+    };
+    // 5 environ_header: error "environ"
+    t.of[5] = [](Token *, Token *) {
         init_environ();
         endrecovery();
-        break;
-    case 9:   // environ_open: (empty)
-    case 12:  // environ_items: first_environ_item_mark environ_item
-    case 14:  // environ_items: environ_items ';' next_environ_item_mark environ_item
-    case 18:  // environ_items: environ_items error environ_item
-    case 29:  // next_statement_mark: (empty)
+    };
+    // 9 environ_open: (empty)
+    // 12 environ_items: first_environ_item_mark environ_item
+    // 14 environ_items: environ_items ';' next_environ_item_mark environ_item
+    // 18 environ_items: environ_items error environ_item
+    // 29 next_statement_mark: (empty)
+    t.of[9] = t.of[12] = t.of[14] = t.of[18] = t.of[29] = [](Token *, Token *) {
         temperr = noninfererrs;
-        break;
-    case 11:  // first_environ_item_mark: (empty)
+    };
+    // 11 first_environ_item_mark: (empty)
+    t.of[11] = [](Token *, Token *) {
         clear(fsnt);
-        break;
-    case 13:  // next_environ_item_mark: (empty)
+    };
+    // 13 next_environ_item_mark: (empty)
+    t.of[13] = [](Token *, Token *) {
         clear(fsnt);
         endrecovery();
-        break;
-    case 19:  // axiom_mark: (empty)
+    };
+    // 19 axiom_mark: (empty)
+    t.of[19] = [](Token *, Token *) {
         type = BOUND;
-        break;
-    case 22:  // given_mark: (empty)
+    };
+    // 22 given_mark: (empty)
+    t.of[22] = [](Token *, Token *) {
         type = CONSTANT;
-        break;
-    case 26:  // body_open: (empty)
+    };
+    // 26 body_open: (empty)
+    t.of[26] = [](Token *, Token *) {
         synterr = 0;
         simpjust = 0;
         temperr = noninfererrs;
-        break;
-    case 28:  // statement_list: statement
-    case 30:  // statement_list: statement_list ';' next_statement_mark statement
-    case 33:  // statement_list: statement_list error statement
+    };
+    // 28 statement_list: statement
+    // 30 statement_list: statement_list ';' next_statement_mark statement
+    // 33 statement_list: statement_list error statement
+    t.of[28] = t.of[30] = t.of[33] = [](Token *, Token *) {
         stat1();
         cleanup_for();
-        break;
-    case 31:  // statement_list: error
-    case 32:  // statement_list: statement_list error
-    case 34:  // statement_list: statement_list ';' error
+    };
+    // 31 statement_list: error
+    // 32 statement_list: statement_list error
+    // 34 statement_list: statement_list ';' error
+    t.of[31] = t.of[32] = t.of[34] = [](Token *, Token *) {
         cleanup_for();
-        break;
-    case 35:  // axiom: label_identifier ':' sentence
+    };
+    // 35 axiom: label_identifier ':' sentence
+    t.of[35] = [](Token *r, Token *) {
         axiom1(r[1], r[3]);
-        break;
-    case 36:  // axiom: label_identifier ':' error
+    };
+    // 36 axiom: label_identifier ':' error
+    t.of[36] = [](Token *r, Token *) {
         clear(fsnt);
         emptylab(r[1]);
         cleanup_for();
-        break;
-    case 37:  // reservation: "reserve" identifier_list "for" type_identifier
+    };
+    // 37 reservation: "reserve" identifier_list "for" type_identifier
+    t.of[37] = [](Token *r, Token *) {
         if (chain(r[2]))
             resvars(r[2].pos, r[4]);
-        break;
+    };
 
     // ---- Statements and justifications ----------------------------------
-    case 41:  // choice_mark: (empty)
+    // 41 choice_mark: (empty)
+    t.of[41] = [](Token *, Token *) {
         stat2();
-        break;
-    case 42:  // statement: choice_mark choice_statement
+    };
+    // 42 statement: choice_mark choice_statement
+    t.of[42] = [](Token *r, Token *) {
         stat3(r[2]);
-        break;
-    case 43:  // compact_statement: proposition simple_justification
+    };
+    // 43 compact_statement: proposition simple_justification
+    t.of[43] = [](Token *, Token *) {
         cstat1();
         lflag = 0;
-        break;
-    case 44:  // proof_mark: (empty)
+    };
+    // 44 proof_mark: (empty)
+    t.of[44] = [](Token *, Token *) {
         cstat2();
-        break;
-    case 46:  // now_mark: (empty)
-    case 48:  // labelled_now_mark: (empty)
+    };
+    // 46 now_mark: (empty)
+    // 48 labelled_now_mark: (empty)
+    t.of[46] = t.of[48] = [](Token *r, Token *) {
         addproof(r[0], 0, 0);
         clear(fsnt);
-        break;
-    case 47:  // diffuse_statement: "now" now_mark reasoning end_marker
+    };
+    // 47 diffuse_statement: "now" now_mark reasoning end_marker
+    t.of[47] = [](Token *, Token *) {
         dist1();
-        break;
-    case 49:  // diffuse_statement: label_identifier ':' "now" labelled_now_mark reasoning end_marker
+    };
+    // 49 diffuse_statement: label_identifier ':' "now" labelled_now_mark reasoning end_marker
+    t.of[49] = [](Token *r, Token *) {
         dist2(r[1]);
-        break;
-    case 50:  // choice_statement: "consider" qualified_variables "such" "that" proposition simple_justification
+    };
+    // 50 choice_statement: "consider" qualified_variables "such" "that" proposition simple_justification
+    t.of[50] = [](Token *r, Token *val) {
         *val = choice1(r[2], r[5]);
         lflag = 0;
-        break;
-    case 51:  // choice_statement: "consider" qualified_variables
+    };
+    // 51 choice_statement: "consider" qualified_variables
+    t.of[51] = [](Token *r, Token *val) {
         *val = r[2];
-        break;
-    case 52:  // proposition: sentence
+    };
+    // 52 proposition: sentence
+    t.of[52] = [](Token *r, Token *val) {
         *val = prop1(r[1]);
-        break;
-    case 53:  // proposition: label_identifier ':' sentence
+    };
+    // 53 proposition: label_identifier ':' sentence
+    t.of[53] = [](Token *r, Token *val) {
         *val = prop2(r[1], r[3]);
         lflag = 1;
-        break;
-    case 54:  // proposition: label_identifier ':' error
+    };
+    // 54 proposition: label_identifier ':' error
+    t.of[54] = [](Token *r, Token *) {
         emptylab(r[1]);
         prevsnt = 0;
-        break;
-    case 55:  // simple_justification: (empty)
+    };
+    // 55 simple_justification: (empty)
+    t.of[55] = [](Token *, Token *) {
         // The reduction is made with the token after the proposition read,
         // so the check reports at that token.
         addlablist(-1, fsnt);
         simpjust++;
         setlocation(yylval);
-        break;
-    case 56:  // simple_justification: "by" reference_list
+    };
+    // 56 simple_justification: "by" reference_list
+    t.of[56] = [](Token *r, Token *) {
         if (errref == 1) {
             addlablist(-1, fsnt);
             errref = 0;
@@ -180,203 +210,248 @@ void doaction(int rule, Token *rhs, Token *val)
         simpjust++;
         location = r[1];
         location.idnbr = 1;
-        break;
-    case 58:  // reference_list: error
-    case 60:  // reference_list: reference_list ',' error
+    };
+    // 58 reference_list: error
+    // 60 reference_list: reference_list ',' error
+    t.of[58] = t.of[60] = [](Token *, Token *) {
         errref = 1;
-        break;
-    case 59:  // reference_list: reference_list ',' reference
+    };
+    // 59 reference_list: reference_list ',' reference
+    t.of[59] = [](Token *r, Token *val) {
         *val = tjoin(r[1], r[3]);
-        break;
+    };
 
     // ---- Reasonings and skeleton steps ----------------------------------
-    case 62:  // proof_body_mark: (empty)
+    // 62 proof_body_mark: (empty)
+    t.of[62] = [](Token *r, Token *) {
         addproof(r[0], 1, lflag ? 1 : 0);
         lflag = 0;
-        break;
-    case 64:  // end_marker: "end"
+    };
+    // 64 end_marker: "end"
+    t.of[64] = [](Token *r, Token *) {
         delproof(r[1]);
-        break;
-    case 65:  // end_marker: (empty)
+    };
+    // 65 end_marker: (empty)
+    t.of[65] = [](Token *, Token *) {
         prooferr();
-        break;
-    case 66:  // reasoning_open: (empty)
+    };
+    // 66 reasoning_open: (empty)
+    t.of[66] = [](Token *, Token *) {
         simpjust = 0;
-        break;
-    case 68:  // reasoning_list: reasoning_item
+    };
+    // 68 reasoning_list: reasoning_item
+    t.of[68] = [](Token *, Token *) {
         runcheck();
         simpjust = 0;
         temperr = noninfererrs;
-        break;
-    case 69:  // reasoning_list: reasoning_list ';' reasoning_item
-        runcheck();
-        simpjust = 0;
-        endrecovery();
-        clear(fsnt);
-        temperr = noninfererrs;
-        break;
-    case 70:  // reasoning_list: error
-    case 71:  // reasoning_list: reasoning_list error
-    case 73:  // reasoning_list: reasoning_list ';' error
-        temperr = noninfererrs;
-        break;
-    case 72:  // reasoning_list: reasoning_list error reasoning_item
-        temperr = noninfererrs;
+    };
+    // 69 reasoning_list: reasoning_list ';' reasoning_item
+    t.of[69] = [](Token *, Token *) {
         runcheck();
         simpjust = 0;
         endrecovery();
         clear(fsnt);
-        break;
-    case 76:  // skeleton_step: assumption
-    case 78:  // skeleton_step: conclusion
+        temperr = noninfererrs;
+    };
+    // 70 reasoning_list: error
+    // 71 reasoning_list: reasoning_list error
+    // 73 reasoning_list: reasoning_list ';' error
+    t.of[70] = t.of[71] = t.of[73] = [](Token *, Token *) {
+        temperr = noninfererrs;
+    };
+    // 72 reasoning_list: reasoning_list error reasoning_item
+    t.of[72] = [](Token *, Token *) {
+        temperr = noninfererrs;
+        runcheck();
+        simpjust = 0;
+        endrecovery();
+        clear(fsnt);
+    };
+    // 76 skeleton_step: assumption
+    // 78 skeleton_step: conclusion
+    t.of[76] = t.of[78] = [](Token *, Token *) {
         prevsnt = sntcnt;
-        break;
-    case 77:  // skeleton_step: generalization
+    };
+    // 77 skeleton_step: generalization
+    t.of[77] = [](Token *, Token *) {
         prevsnt = 0;
-        break;
-    case 79:  // assume_mark: (empty)
+    };
+    // 79 assume_mark: (empty)
+    t.of[79] = [](Token *, Token *) {
         synterr = 0;
-        break;
-    case 80:  // assumption: "assume" assume_mark proposition
+    };
+    // 80 assumption: "assume" assume_mark proposition
+    t.of[80] = [](Token *r, Token *) {
         if (synterr == 0)
             redassumptions(r[1]);
         lflag = 0;
-        break;
-    case 81:  // assumption: "assume" error
-    case 87:  // conclusion: "thus" error
+    };
+    // 81 assumption: "assume" error
+    // 87 conclusion: "thus" error
+    t.of[81] = t.of[87] = [](Token *, Token *) {
         breakthesis();
         lflag = 0;
-        break;
-    case 82:  // let_mark: (empty)
+    };
+    // 82 let_mark: (empty)
+    t.of[82] = [](Token *, Token *) {
         synterr = 0;
         type = DECLARED;
         prevsnt = 0;
-        break;
-    case 83:  // generalization: "let" let_mark qualified_variables
+    };
+    // 83 generalization: "let" let_mark qualified_variables
+    t.of[83] = [](Token *r, Token *) {
         if (synterr == 0 && chain(r[3])) {
             complete(r[3].pos, fsnt);
             reduniversal();
         }
-        break;
-    case 84:  // generalization: "let" error
+    };
+    // 84 generalization: "let" error
+    t.of[84] = [](Token *, Token *) {
         breakthesis();
-        break;
-    case 85:  // thus_mark: (empty)
+    };
+    // 85 thus_mark: (empty)
+    t.of[85] = [](Token *, Token *) {
         synterr = 0;
         simpjust = 0;
-        break;
-    case 86:  // conclusion: "thus" thus_mark proposition conclusion_justification
+    };
+    // 86 conclusion: "thus" thus_mark proposition conclusion_justification
+    t.of[86] = [](Token *r, Token *) {
         if (synterr == 0)
             thus(r[1]);
         lflag = 0;
-        break;
+    };
 
     // ---- Sentences, terms and variable lists ----------------------------
-    case 95:  // disjunction: disjunction "or" conjunction
+    // 95 disjunction: disjunction "or" conjunction
+    t.of[95] = [](Token *r, Token *val) {
         *val = addor(r[1].pos, r[3].pos);
-        break;
-    case 97:  // conjunction: conjunction '&' literal
+    };
+    // 97 conjunction: conjunction '&' literal
+    t.of[97] = [](Token *r, Token *val) {
         *val = addconj(r[1].pos, r[3].pos);
-        break;
-    case 98:  // literal: negations atomic_sentence
+    };
+    // 98 literal: negations atomic_sentence
+    t.of[98] = [](Token *r, Token *val) {
         *val = reducenots(tjoin(r[1], r[2]).pos);
-        break;
-    case 99:  // literal: negations '(' sentence ')'
+    };
+    // 99 literal: negations '(' sentence ')'
+    t.of[99] = [](Token *r, Token *val) {
         *val = reducenots(tjoin(r[1], r[3]).pos);
-        break;
-    case 101:  // literal: '(' sentence ')'
+    };
+    // 101 literal: '(' sentence ')'
+    t.of[101] = [](Token *r, Token *val) {
         *val = r[2];
-        break;
-    case 102:  // negations: "not"
+    };
+    // 102 negations: "not"
+    t.of[102] = [](Token *r, Token *val) {
         *val = addword(NOTSY, 1, r[1].line, r[1].column);
-        break;
-    case 103:  // negations: negations "not"
+    };
+    // 103 negations: negations "not"
+    t.of[103] = [](Token *r, Token *val) {
         *val = tjoin(addword(NOTSY, 1, r[1].line, r[1].column), r[1]);
-        break;
-    case 107:  // atomic_sentence: "contradiction"
+    };
+    // 107 atomic_sentence: "contradiction"
+    t.of[107] = [](Token *r, Token *val) {
         *val = addcont(r[1].line, r[1].column);
-        break;
-    case 108:  // atomic_sentence: "thesis"
+    };
+    // 108 atomic_sentence: "thesis"
+    t.of[108] = [](Token *r, Token *val) {
         *val = findthesis(r[1]);
-        break;
-    case 109:  // equality: term '=' term
+    };
+    // 109 equality: term '=' term
+    t.of[109] = [](Token *r, Token *val) {
         type1 = args(r[1].pos);
         type2 = args(r[3].pos);
         *val = addequal(r[2], r[1].pos, r[3].pos, type1, type2);
-        break;
-    case 110:  // inequality: term '<>' term
+    };
+    // 110 inequality: term '<>' term
+    t.of[110] = [](Token *r, Token *val) {
         type1 = args(r[1].pos);
         type2 = args(r[3].pos);
         *val = addnequal(r[2], r[1].pos, r[3].pos, type1, type2);
-        break;
-    case 111:  // predication: predicate_identifier '[' argument_list ']'
+    };
+    // 111 predication: predicate_identifier '[' argument_list ']'
+    t.of[111] = [](Token *r, Token *val) {
         args(r[3].pos);
         *val = addpred(r[1].pos, r[3].pos);
-        break;
-    case 112:  // predication: predicate_identifier '[' ']'
+    };
+    // 112 predication: predicate_identifier '[' ']'
+    t.of[112] = [](Token *r, Token *val) {
         *val = addpred(r[1].pos, r[1].pos);
-        break;
-    case 114:  // argument_list: argument_list ',' term
-    case 131:  // qualified_variables: typed_variable_groups ',' untyped_variables
-    case 134:  // typed_variable_groups: typed_variable_groups ',' typed_variable_group
-    case 138:  // identifier_list: identifier_list ',' variable_identifier
+    };
+    // 114 argument_list: argument_list ',' term
+    // 131 qualified_variables: typed_variable_groups ',' untyped_variables
+    // 134 typed_variable_groups: typed_variable_groups ',' typed_variable_group
+    // 138 identifier_list: identifier_list ',' variable_identifier
+    t.of[114] = t.of[131] = t.of[134] = t.of[138] = [](Token *r, Token *val) {
         *val = tjoin(r[1], r[3]);
-        break;
-    case 116:  // implication: disjunction "implies" disjunction
+    };
+    // 116 implication: disjunction "implies" disjunction
+    t.of[116] = [](Token *r, Token *val) {
         *val = addimply(r[1].pos, r[3].pos);
-        break;
-    case 117:  // equivalence: disjunction "iff" disjunction
+    };
+    // 117 equivalence: disjunction "iff" disjunction
+    t.of[117] = [](Token *r, Token *val) {
         *val = addiff(r[1].pos, r[3].pos);
-        break;
-    case 118:  // universal_mark: (empty)
-    case 120:  // existential_mark: (empty)
+    };
+    // 118 universal_mark: (empty)
+    // 120 existential_mark: (empty)
+    t.of[118] = t.of[120] = [](Token *, Token *) {
         type = BOUND;
-        break;
-    case 119:  // quantified_sentence: universal_mark universal_sentence
-    case 121:  // quantified_sentence: existential_mark existential_sentence
+    };
+    // 119 quantified_sentence: universal_mark universal_sentence
+    // 121 quantified_sentence: existential_mark existential_sentence
+    t.of[119] = t.of[121] = [](Token *r, Token *val) {
         closescope();
         *val = r[2];
-        break;
-    case 122:  // universal_sentence: for_keyword qualified_variables "holds" sentence
+    };
+    // 122 universal_sentence: for_keyword qualified_variables "holds" sentence
+    t.of[122] = [](Token *r, Token *val) {
         makefor(r[2].pos);
         *val = tjoin(r[2], r[4]);
-        break;
-    case 123:  // universal_sentence: for_keyword qualified_variables "st" sentence "holds" sentence
+    };
+    // 123 universal_sentence: for_keyword qualified_variables "st" sentence "holds" sentence
+    t.of[123] = [](Token *r, Token *val) {
         makefor(r[2].pos);
         *val = tjoin(r[2], addimply(r[4].pos, r[6].pos));
-        break;
-    case 124:  // universal_sentence: for_keyword qualified_variables quantified_sentence
+    };
+    // 124 universal_sentence: for_keyword qualified_variables quantified_sentence
+    t.of[124] = [](Token *r, Token *val) {
         makefor(r[2].pos);
         *val = tjoin(r[2], r[3]);
-        break;
-    case 125:  // universal_sentence: for_keyword qualified_variables "st" sentence quantified_sentence
+    };
+    // 125 universal_sentence: for_keyword qualified_variables "st" sentence quantified_sentence
+    t.of[125] = [](Token *r, Token *val) {
         makefor(r[2].pos);
         *val = tjoin(r[2], addimply(r[4].pos, r[5].pos));
-        break;
-    case 126:  // for_keyword: "for"
-    case 128:  // ex_keyword: "ex"
+    };
+    // 126 for_keyword: "for"
+    // 128 ex_keyword: "ex"
+    t.of[126] = t.of[128] = [](Token *, Token *) {
         openscope();
-        break;
-    case 127:  // existential_sentence: ex_keyword qualified_variables "st" sentence
+    };
+    // 127 existential_sentence: ex_keyword qualified_variables "st" sentence
+    t.of[127] = [](Token *r, Token *val) {
         makefor(r[2].pos);
         *val = addexis(r[2].pos, r[4].pos);
-        break;
-    case 132:  // untyped_variables: identifier_list
+    };
+    // 132 untyped_variables: identifier_list
+    t.of[132] = [](Token *r, Token *) {
         addpre(r[1].pos, type);
-        break;
-    case 135:  // typed_variable_group: identifier_list "be" type_identifier
-    case 136:  // typed_variable_group: identifier_list "being" type_identifier
+    };
+    // 135 typed_variable_group: identifier_list "be" type_identifier
+    // 136 typed_variable_group: identifier_list "being" type_identifier
+    t.of[135] = t.of[136] = [](Token *r, Token *) {
         addvars(fsnt, r[1].pos, r[3], type);
-        break;
-    case 139:  // variable_identifier: IDENT
-    case 140:  // type_identifier: IDENT
-    case 141:  // label_identifier: IDENT
-    case 142:  // predicate_identifier: IDENT
+    };
+    // 139 variable_identifier: IDENT
+    // 140 type_identifier: IDENT
+    // 141 label_identifier: IDENT
+    // 142 predicate_identifier: IDENT
+    t.of[139] = t.of[140] = t.of[141] = t.of[142] = [](Token *r, Token *val) {
         newchain(r[1], val);
-        break;
-    default:   // the rule passes $1 on
-        if (rule >= 0 && rule < MAXRULES)
-            passeson[rule] = true;
-        break;
-    }
+    };
+    return t;
 }
+
+constexpr RuleActions ruleactions = makeactions();

@@ -133,11 +133,6 @@ static_assert(leftsides(), "a rule's left side is not a nonterminal of the table
 
 static_assert(NRULES <= MAXRULES);
 
-// Runs the action of rule, unless it is known to have none.
-void runaction(int rule, Token *rhs, Token *val) {
-    if (!passeson[rule]) doaction(rule, rhs, val);
-}
-
 int giveup() {
     freestacks();
     return 1;
@@ -188,7 +183,7 @@ int yyparse() {
             if (len == 1) {
                 // the most frequent reductions: the left side takes $1's
                 // place, and the stacks keep their height
-                runaction(rule, vp - 1, vp);
+                doaction(rule, vp - 1, vp);
                 *sp = dense.go[sp[-1]][left];
                 continue;
             }
@@ -197,10 +192,10 @@ int yyparse() {
                 // that the action passes on unchanged
                 sp -= len;
                 vp -= len;
-                runaction(rule, vp, &vp[1]);  // vp[0] is $0, vp[k] is $k
+                doaction(rule, vp, &vp[1]);  // vp[0] is $0, vp[k] is $k
             } else {
                 yyval = notoken();
-                runaction(rule, vp, &yyval);
+                doaction(rule, vp, &yyval);
                 if (!room()) return giveup();
                 vp[1] = yyval;
             }

@@ -13,16 +13,26 @@ int yyparse();
 extern int yyerrflag;
 void endrecovery();
 
-// Runs the action of `rule`.  rhs[k] is $k for k = 1..the rule's length and
-// rhs[0] is $0, the value just below the rule on the stack; *val is $1's own
-// entry (or an empty Token for an empty rule) and takes the left side's
-// value, so an action writes it only once it has read its right side.
-void doaction(int rule, Token *rhs, Token *val);
-// The rules doaction has met that have no action of their own: their left
-// side keeps $1's value (or the empty Token) and nothing else happens, so
-// the driver need not call doaction for them again.
+// The action of a rule, run at its reduction.  rhs[k] is $k for k = 1..the
+// rule's length and rhs[0] is $0, the value just below the rule on the
+// stack; *val is $1's own entry (or an empty Token for an empty rule) and
+// takes the left side's value, so an action writes it only once it has
+// read its right side.
+using RuleAction = void (*)(Token *rhs, Token *val);
 constexpr int MAXRULES = 256;
-extern bool passeson[MAXRULES];
+// The action of each rule by number; none for a rule that passes $1 on,
+// whose left side keeps $1's value (or the empty Token) with nothing else
+// done.
+struct RuleActions {
+    RuleAction of[MAXRULES];
+};
+extern const RuleActions ruleactions;
+// Runs the action of rule number `rule`, if it has one.
+inline void doaction(int rule, Token *rhs, Token *val)
+{
+    if (RuleAction action = ruleactions.of[rule])
+        action(rhs, val);
+}
 
 // ---- Statement routines -------------------------------------------------
 extern short errref;   // a syntax error inside a reference list
