@@ -130,7 +130,7 @@ constexpr bool leftsides() {
 }
 static_assert(leftsides(), "a rule's left side is not a nonterminal of the tables");
 
-
+// Every rule has its entry in the table of actions.
 static_assert(NRULES <= MAXRULES);
 
 int giveup() {

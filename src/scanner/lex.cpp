@@ -113,12 +113,7 @@ static const Keyword *findkeyword(const char *text, long len, unsigned side)
         if (kwindex.hash[e] != side)
             continue;
         const Keyword &k = keywords[kwindex.keyword[e] - 1];
-        if (k.len != len)
-            continue;
-        int j = 0;
-        while (j < len && k.text[j] == text[j])
-            j++;
-        if (j == len)
+        if (k.len == len && sametext(k.text, text, len))
             return &k;
     }
     return nullptr;
@@ -274,7 +269,7 @@ static int single(long p, unsigned char c)
 }
 
 // Rules 7 to 34 at p: a keyword is a whole word without apostrophes;
-// anything longer is an identifier.  The identifier's hash is made as its
+// anything longer is an identifier.  The word's hash is made as its
 // characters are read.  The runs end at the NUL byte after the input at
 // the latest, which is no identifier character.
 static int word(long p)

@@ -59,7 +59,8 @@ extern int lineno;     // current input line, from 1
 extern int columnno;   // columns used on the current line
 
 // Returns the next token code, 0 at end of input; fills yylval.  The
-// scanner reads the input text (intext, inlen of driver.h).
+// scanner reads the input text (intext, inlen of driver.h), which a NUL
+// byte follows (intext[inlen]).
 int yylex();
 // Starts the scan again at the first byte of the input text, on line 1.
 void lexrestart();
@@ -78,14 +79,12 @@ extern char idents[POOLSIZE];
 extern int identslength;
 extern int idcnt;
 
-// The side index's hash of an identifier's characters (ident.cpp): the
-// scanner adds each character as it reads it.
+// The hash of a word's characters, by which the scanner looks a word up
+// both among the keywords (lex.cpp) and in the identifier side index
+// below; it adds each character as it reads it.
 constexpr unsigned SIDEHASHSTART = 2166136261u;
 constexpr unsigned sidehash(unsigned h, unsigned char c) { return (h ^ c) * 16777619u; }
 
-// Looks up or enters the identifier text[0..len) scanned at the current
-// position, fills yylval and returns TK_IDENT.
-int screen(const char *text, int len);
 // A side index over the table finds a known identifier without walking
 // the probe runs of the table itself, which grow long as it fills: the
 // table's hash gives identifiers of the same letters the same start slot.
@@ -99,23 +98,26 @@ struct SideEntry {
 };
 extern SideEntry sideindex[SIDESIZE];
 
+// Whether a[0..len) and b[0..len) hold the same characters; words are
+// short, so they are compared one by one rather than by a library call.
+inline bool sametext(const char *a, const char *b, long len)
+{
+    for (long i = 0; i < len; i++)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // The slot of the stored identifier text[0..len) whose side hash is hash,
 // -1 when it is new.  In line, as the scanner looks up every identifier it
-// reads; identifiers are short, so their characters are compared one by
-// one.
+// reads.
 inline int knownident(const char *text, int len, unsigned hash)
 {
     for (unsigned h = hash & (SIDESIZE - 1); sideindex[h].slot != 0; h = (h + 1) & (SIDESIZE - 1)) {
         if (sideindex[h].hash != hash)
             continue;
         const IdentSlot &s = xids[sideindex[h].slot - 1];
-        if (s.length != len)
-            continue;
-        const char *kept = idents + s.offset - 1;
-        int i = 0;
-        while (i < len && kept[i] == text[i])
-            i++;
-        if (i == len)
+        if (s.length == len && sametext(idents + s.offset - 1, text, len))
             return sideindex[h].slot - 1;
     }
     return -1;
@@ -127,8 +129,8 @@ inline int knownident(const char *text, int len, unsigned hash)
 // holds its position, name and kind, which such an error is recorded at.
 int newident(const char *text, int len, unsigned side);
 
-// The number of the identifier text[0..len) whose hash is side (sidehash
-// over its characters), entered when it is new.
+// The number of the identifier text[0..len) whose side hash is side,
+// entered when it is new.
 inline int identnumber(const char *text, int len, unsigned side)
 {
     if (len <= MAXIDLEN) {
@@ -138,5 +140,9 @@ inline int identnumber(const char *text, int len, unsigned side)
     }
     return newident(text, len, side);
 }
+
+// Looks up or enters the identifier text[0..len) scanned at the current
+// position, fills yylval and returns TK_IDENT.
+int screen(const char *text, int len);
 // Empties the identifier table and its pool (for tests: a run never does).
 void identreset();
