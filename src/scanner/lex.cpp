@@ -83,6 +83,7 @@ constexpr int NKEYWORDS = sizeof keywords / sizeof keywords[0];
 // is looked for from the entry of its hash on up to the first empty one,
 // and its text compared only where the whole hash agrees.
 constexpr int KWINDEXSIZE = 256;  // a power of two, many times the keywords
+static_assert(NKEYWORDS < KWINDEXSIZE && NKEYWORDS < 127);
 struct KeywordIndex {
     unsigned hash[KWINDEXSIZE];
     signed char keyword[KWINDEXSIZE];  // entry of keywords plus 1, 0 for none
@@ -241,11 +242,11 @@ static void place(const char *text, int len, int width)
     yylval.column = columnno;
     columnno = columnno - 1 + width;
     yylval.line = lineno;
-    // The name is the first NAMELEN - 1 characters.  When the input holds
-    // NAMELEN bytes from the token on (its last byte or the NUL after it
-    // at most), they go into the name in one piece, which then ends after
-    // the token's own characters.
-    if (text + NAMELEN <= intext + inlen + 1) {
+    // The name is the first NAMELEN - 1 characters.  When the NAMELEN
+    // bytes from the token on lie within the input and the NUL after it,
+    // they go into the name in one piece, which then ends after the
+    // token's own characters.
+    if (intext + inlen - text >= NAMELEN - 1) {
         memcpy(yylval.name, text, NAMELEN);
         yylval.name[len < NAMELEN - 1 ? len : NAMELEN - 1] = '\0';
     } else {
