@@ -93,6 +93,17 @@ constexpr int tokslot(int tok) {
     return OTHERSLOT;
 }
 
+// Every token the tables name has a column of its own: none falls into the
+// column shared by the codes no rule accepts.
+constexpr bool tokensfit() {
+    for (const ParseEdge &e : shifttab)
+        if (tokslot(e.symbol) == OTHERSLOT) return false;
+    for (const ParseEdge &e : reducetab)
+        if (tokslot(e.symbol) == OTHERSLOT) return false;
+    return true;
+}
+static_assert(tokensfit(), "a token of the tables has no column of its own");
+
 // Columns of the goto rows: a power of two, for the same reason.
 constexpr int GOCOLUMNS = 128;
 static_assert(NNONTERMS <= GOCOLUMNS);
