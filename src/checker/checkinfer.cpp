@@ -20,6 +20,12 @@ void resetclasses();
 void mergeclasses(int a, int b);
 // While on, the basic sentences are found by a key of their bodies.
 void keybasics(bool on);
+// Defined with the instance machinery: while marksgiven is on (from the
+// marks refute sets to the end of the walk), givent and givenf are the basic
+// sentences marked true and false, and no others are marked.
+extern bool marksgiven;
+extern evalset givent;
+extern evalset givenf;
 
 static int sntok(int k)
 {
@@ -119,6 +125,9 @@ static int refute(int e, const Token &loc)
     markedtrue = tm;
     markedfalse = fm;
     marksset = true;
+    givent = tm;
+    givenf = fm;
+    marksgiven = true;
     for (evalset m = tm & eqheads; m != 0; m &= m - 1) {
         int s = basics[lowbit(m)].start;
         mergeclasses(check[s + 1].val, check[s + 2].val);
@@ -215,8 +224,10 @@ static void judge(const Token &loc)
     }
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
         if (!refute(e, loc)) {
+            marksgiven = false;
             recorderr(99, loc.line, 999);
             return;
         }
     }
+    marksgiven = false;
 }

@@ -161,6 +161,12 @@ static evalset eqmask = 0;       // basic sentences that are equalities
 static int eqmaskgen = 0;
 static bool keeping = false;     // the check refutes more than one evaluation
 static int runs = 0;             // gencontra calls so far
+// While refute runs a search, the basic sentences it has marked true and
+// false, the only marks there are: step 3 of gwhenfalse then walks only those
+// whose mark can give an instance.  Otherwise every mark is read where it is.
+bool marksgiven = false;
+evalset givent = 0;
+evalset givenf = 0;
 static int bdwritten[LEVELSLOTS];  // the call that last set each level's type
 
 // The kept search whose effect the tables hold, -1 when none: the last
@@ -678,6 +684,12 @@ int gwhenfalse(int f, int pos, const Token &loc)
         evalset cands = candidates(pos, len, head);
         if (top < 31)
             cands &= (evalset(1) << (top + 1)) - 1;
+        // an instance comes from a basic sentence marked with the sign when
+        // the pattern must be true, with the other mark when it must be false
+        if (marksgiven) {
+            evalset same = sign == MARKTRUE ? givent : sign == MARKFALSE ? givenf : 0;
+            cands &= f == 0 ? same : (givent | givenf) & ~same;
+        }
         // the others give no instance, whatever the marks and classes
         for (; cands != 0; cands &= cands - 1) {
             int k = __builtin_ctz(cands);
@@ -860,13 +872,19 @@ int gencontra(int start, const Token &loc)
                     eqmask |= evalset(1) << k;
             eqmaskgen = checkgen;
         }
-        for (evalset m = readmask[start] | eqmask; m != 0; m &= m - 1) {
-            int k = __builtin_ctz(m);
-            evalset bit = evalset(1) << k;
-            if (basics[k].mark == MARKTRUE)
-                tm |= bit;
-            else if (basics[k].mark == MARKFALSE)
-                fm |= bit;
+        evalset read = readmask[start] | eqmask;
+        if (marksgiven) {
+            tm = givent & read;
+            fm = givenf & read;
+        } else {
+            for (evalset m = read; m != 0; m &= m - 1) {
+                int k = __builtin_ctz(m);
+                evalset bit = evalset(1) << k;
+                if (basics[k].mark == MARKTRUE)
+                    tm |= bit;
+                else if (basics[k].mark == MARKFALSE)
+                    fm |= bit;
+            }
         }
         eqs = tm & eqmask;
         tm &= readmask[start];
