@@ -149,8 +149,8 @@ static int copysnt(const Token &loc)
 // ---- Copies kept between checks -----------------------------------------------
 // A copy depends only on the kinds and numbers of the stored records it reads,
 // and its lengths are relative to its own entries, so the entries a copy wrote
-// fit wherever the same records are copied again.  Each complete copy is kept
-// with the records it was made from; a later copy from the same index whose
+// fit wherever the same records are copied again.  Each complete copy of a
+// cited sentence is kept with the records it was made from; a later copy from the same index whose
 // records are still the same, byte for byte, takes the kept entries when they
 // fit in the form (where the copy would fit too, with no error recorded).
 // When the room is used up every kept copy is dropped.
@@ -198,7 +198,7 @@ static void keepform(int start, int c0)
     formof[start] = ++nforms;
 }
 
-int appendsnt(const Token &loc)
+static int appendform(const Token &loc, bool keep)
 {
     if (!storeok(bigindex) || checkindex < 0 || checkindex >= CHECKSIZE)
         return copysnt(loc);
@@ -217,6 +217,17 @@ int appendsnt(const Token &loc)
     }
     if (!copysnt(loc))
         return 0;
-    keepform(start, c0);
+    if (keep)
+        keepform(start, c0);
     return 1;
+}
+
+int appendsnt(const Token &loc)
+{
+    return appendform(loc, true);
+}
+
+int appendonce(const Token &loc)
+{
+    return appendform(loc, false);
 }
