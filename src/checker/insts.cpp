@@ -110,13 +110,6 @@ static int where[EQSLOTS + 1];
 static int touched[EQSLOTS + 1];
 static int prevrec[MAXINSTS];
 
-// For gwhenfalse: the basic sentences a pattern can match whatever the marks
-// and the classes, one bit each, by the index of the pattern's sign entry.
-static evalset candmask[CHECKSIZE];
-static int candgen[CHECKSIZE];
-static int candlevel[CHECKSIZE];
-static bool candready[CHECKSIZE];
-
 // Records 0..insthigh-1 have been taken from the pool since it was last
 // linked in index order; the links of the others are still those of initinst.
 static int insthigh = 0;
@@ -467,10 +460,10 @@ int eqvar(int kind, int v, int c)
     return sameclass(instarray[v], c);
 }
 
-// The entry-by-entry match of eqsntinst; without classes, every class test
-// and every binding of an instantiable level is taken to succeed (a test
-// that some marks and classes could let the pattern match).
-static int matchsnt(int a, int b, int n, bool classes)
+// The entry-by-entry match of eqsntinst: does the pattern of n entries whose
+// head is at a match the ground body at b under the classes, binding the
+// levels it instantiates in instarray?
+static int matchsnt(int a, int b, int n)
 {
     if (n <= 1)
         return 1;
@@ -497,15 +490,14 @@ static int matchsnt(int a, int b, int n, bool classes)
                     return 0;
                 break;
             case CONSTANT:
-                if (classes && !sameclass(p.val, g.val))
+                if (!sameclass(p.val, g.val))
                     return 0;
                 break;
             default:
                 break;
             }
         } else if (p.kind == BOUND && g.kind == CONSTANT) {
-            if (classes ? !eqvar(BOUND, p.val, g.val)
-                        : p.val < 1 || p.val > levels() || g.val < 0 || g.val >= EQSLOTS)
+            if (!eqvar(BOUND, p.val, g.val))
                 return 0;
         } else {
             return 0;
@@ -516,7 +508,7 @@ static int matchsnt(int a, int b, int n, bool classes)
 
 int eqsntinst(int a, int b, int n)
 {
-    return matchsnt(a, b, n, true);
+    return matchsnt(a, b, n);
 }
 
 int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc)
@@ -596,41 +588,6 @@ int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc)
 }
 
 
-// The basic sentences that step 3 of gwhenfalse can draw an instance from for
-// the pattern whose sign entry is at pos: those of its signed length that it
-// can match directly, or crosswise when both are equalities.  Within a check
-// the check form and the basic sentences stay as they are, so the set is
-// found once for each pattern and level; outside a check every entry counts.
-static evalset candidates(int pos, int len, int head)
-{
-    if (!incheck)
-        return ~evalset(0);
-    // the first time a pattern is met in a check, finding the set would cost
-    // as much as the walk it saves
-    if (candgen[pos] != checkgen || candlevel[pos] != bdnbr) {
-        candgen[pos] = checkgen;
-        candlevel[pos] = bdnbr;
-        candmask[pos] = 0;
-        candready[pos] = false;
-        return ~evalset(0);
-    }
-    if (candready[pos])
-        return candmask[pos];
-    evalset mask = 0;
-    for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
-        const BasicEntry &g = basics[k];
-        if (g.len != len)
-            continue;
-        if (matchsnt(pos + 1, g.start, g.len, false) ||
-            (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
-             check[g.start].kind == EQUALSY))
-            mask |= evalset(1) << k;
-    }
-    candmask[pos] = mask;
-    candready[pos] = true;
-    return mask;
-}
-
 static int listlength(int list)
 {
     int n = 0;
@@ -681,16 +638,13 @@ int gwhenfalse(int f, int pos, const Token &loc)
 
     if (head == ATOMSY || head == FORSY || head == EQUALSY) {
         int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
-        evalset cands = candidates(pos, len, head);
-        if (top < 31)
-            cands &= (evalset(1) << (top + 1)) - 1;
+        evalset cands = top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
         // an instance comes from a basic sentence marked with the sign when
         // the pattern must be true, with the other mark when it must be false
         if (marksgiven) {
             evalset same = sign == MARKTRUE ? givent : sign == MARKFALSE ? givenf : 0;
             cands &= f == 0 ? same : (givent | givenf) & ~same;
         }
-        // the others give no instance, whatever the marks and classes
         for (; cands != 0; cands &= cands - 1) {
             int k = __builtin_ctz(cands);
             const BasicEntry &g = basics[k];
@@ -700,7 +654,7 @@ int gwhenfalse(int f, int pos, const Token &loc)
                 continue;
             // instarray is cleared before each match that binds it
             clearlevels(instarray);
-            if (eqsntinst(pos + 1, g.start, g.len))
+            if (matchsnt(pos + 1, g.start, g.len))
                 if (insertinst(instarray, &result, loc) == 0)
                     return -1;
             if (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
