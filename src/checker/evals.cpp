@@ -271,10 +271,25 @@ int whentrue(int want, const Token &loc)
 // entry by entry only the basic sentences whose key is the candidate's.
 static bool keyed = false;
 static unsigned basickey[MAXBASICS];
+// The basic sentences of each slot of keys and lengths, in table order: the
+// first of a slot (plus one, 0 for none), its last, and each one's successor
+// (-1 ends a slot).  Two bodies eqsnt finds equal share a slot.
+constexpr int KEYSLOTS = 64;
+static int slotfirst[KEYSLOTS];
+static int slotlast[KEYSLOTS];
+static int slotnext[MAXBASICS];
+
+static int keyslot(unsigned key, int len)
+{
+    return static_cast<int>((key ^ static_cast<unsigned>(len) * 0x9e3779b9u) * 0x85ebca6bu >> 26) &
+           (KEYSLOTS - 1);
+}
 
 void keybasics(bool on)
 {
-    keyed = on;
+    keyed = on && basnbr == -1;
+    if (keyed)
+        memset(slotfirst, 0, sizeof slotfirst);
 }
 
 // The entry kinds whose numbers eqsnt compares as they are.
@@ -312,21 +327,41 @@ int insertdep(int *out)
     if (checkindex < 1 || checkindex >= CHECKSIZE)
         return -1;
     int len = check[checkindex - 1].val;
-    unsigned key = keyed ? bodykey(checkindex, len) : 0;
-    for (int j = 0; j <= basnbr && j < MAXBASICS; j++) {
-        if (basics[j].len == len && (!keyed || basickey[j] == key) &&
-            eqsnt(basics[j].start, checkindex, len)) {
-            checkindex = checkindex - 1 + len;
-            *out = j;
-            return 1;
+    if (keyed) {
+        unsigned key = bodykey(checkindex, len);
+        int slot = keyslot(key, len);
+        for (int j = slotfirst[slot] - 1; j >= 0; j = slotnext[j]) {
+            if (basics[j].len == len && basickey[j] == key &&
+                eqsnt(basics[j].start, checkindex, len)) {
+                checkindex = checkindex - 1 + len;
+                *out = j;
+                return 1;
+            }
         }
+        if (basnbr >= MAXBASICS - 1)
+            return -1;
+        ++basnbr;
+        basickey[basnbr] = key;
+        slotnext[basnbr] = -1;
+        if (slotfirst[slot] == 0)
+            slotfirst[slot] = basnbr + 1;
+        else
+            slotnext[slotlast[slot]] = basnbr;
+        slotlast[slot] = basnbr;
+    } else {
+        for (int j = 0; j <= basnbr && j < MAXBASICS; j++) {
+            if (basics[j].len == len && eqsnt(basics[j].start, checkindex, len)) {
+                checkindex = checkindex - 1 + len;
+                *out = j;
+                return 1;
+            }
+        }
+        if (basnbr >= MAXBASICS - 1)
+            return -1;
+        ++basnbr;
     }
-    if (basnbr >= MAXBASICS - 1)
-        return -1;
-    ++basnbr;
     basics[basnbr].len = len;
     basics[basnbr].start = checkindex;
-    basickey[basnbr] = key;
     checkindex = checkindex - 1 + len;
     *out = basnbr;
     return 1;
