@@ -511,6 +511,20 @@ int eqsntinst(int a, int b, int n)
     return matchsnt(a, b, n);
 }
 
+// matchsnt's test of the entries after the heads alone, where most patterns
+// and bodies of one length differ (an atom's predicate): false when the match
+// must fail there.
+static bool secondmay(int a, int b, int n)
+{
+    if (n < 3 || a < 0 || b < 0 || a + 1 >= CHECKSIZE || b + 1 >= CHECKSIZE)
+        return true;
+    const CheckEntry &p = check[a + 1];
+    const CheckEntry &g = check[b + 1];
+    if (p.kind != g.kind)
+        return p.kind == BOUND && g.kind == CONSTANT;
+    return p.kind != IDENT || p.val == g.val;
+}
+
 int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc)
 {
     int result = -1;
@@ -654,7 +668,7 @@ int gwhenfalse(int f, int pos, const Token &loc)
                 continue;
             // instarray is cleared before each match that binds it
             clearlevels(instarray);
-            if (matchsnt(pos + 1, g.start, g.len))
+            if (secondmay(pos + 1, g.start, g.len) && matchsnt(pos + 1, g.start, g.len))
                 if (insertinst(instarray, &result, loc) == 0)
                     return -1;
             if (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
