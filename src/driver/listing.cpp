@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 void phead()
 {
@@ -76,8 +77,8 @@ void walklisting(void (*online)(const char *text, long len, bool ended),
         // the input); a carriage return before the line feed belongs to the
         // line end, not to the line's characters.
         long start = at;
-        while (at < inlen && intext[at] != '\n')
-            at++;
+        const void *lf = memchr(intext + at, '\n', static_cast<size_t>(inlen - at));
+        at = lf != nullptr ? static_cast<const char *>(lf) - intext : inlen;
         long end = at;
         bool ended = at < inlen;
         if (ended)
@@ -108,21 +109,42 @@ void walklisting(void (*online)(const char *text, long len, bool ended),
     }
 }
 
+// The input lines copied but not yet written: they follow one another in
+// the input, so a run of them goes out in one write.
+static const char *runstart = nullptr;
+static long runlen = 0;
+
+static void flushrun()
+{
+    if (runlen > 0)
+        fwrite(runstart, 1, static_cast<size_t>(runlen), stdout);
+    runlen = 0;
+}
+
 // A line of the input is copied as read unless it begins with "!!" or
 // "**"; a last line without a line end gets one.
 static void copyline(const char *text, long len, bool ended)
 {
     bool skip = len >= 2 && ((text[0] == '!' && text[1] == '!') ||
                              (text[0] == '*' && text[1] == '*'));
-    if (skip)
+    if (skip) {
+        flushrun();
         return;
-    fwrite(text, 1, len, stdout);
-    if (!ended)
+    }
+    if (runlen > 0 && runstart + runlen != text)
+        flushrun();
+    if (runlen == 0)
+        runstart = text;
+    runlen += len;
+    if (!ended) {
+        flushrun();
         putchar('\n');
+    }
 }
 
 static void showerror(int, const ErrorEntry &e, bool first)
 {
+    flushrun();
     if (first) {
         pad(e.column, '*');
         fputs("^\n", stdout);
@@ -134,6 +156,7 @@ void werrs()
 {
     phead();
     walklisting(copyline, showerror);
+    flushrun();
     ptail();
 }
 
