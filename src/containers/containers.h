@@ -40,6 +40,8 @@ struct IndexList {
     int *links;  // successor of each slot, -1 at the end of a chain
     char *spare; // 1 for each slot on the free chain, so join can refuse one at once
     int used;    // slots taken since the last clear are all below this one
+    int *ahead;  // for each slot in use, a slot on its chain where the walk to its end may start
+    int plain;   // 1 when a chain may have been cut: walks ignore ahead until the next clear
 };
 
 struct TokenList {

@@ -32,7 +32,8 @@ IndexList *lcreate(int n)
     l->size = n;
     l->links = static_cast<int *>(malloc(sizeof(int) * (n > 0 ? n : 1)));
     l->spare = static_cast<char *>(malloc(n > 0 ? n : 1));
-    if (l->links == nullptr || l->spare == nullptr)
+    l->ahead = static_cast<int *>(malloc(sizeof(int) * (n > 0 ? n : 1)));
+    if (l->links == nullptr || l->spare == nullptr || l->ahead == nullptr)
         mallocfail();
     l->used = n;
     lclear(l);
@@ -45,6 +46,7 @@ void ldestroy(IndexList *l)
         return;
     free(l->links);
     free(l->spare);
+    free(l->ahead);
     free(l);
 }
 
@@ -63,8 +65,21 @@ int lclear(IndexList *l)
     l->free = l->size > 0 ? 0 : -1;
     l->first = -1;
     l->last = -1;
+    l->plain = 0;
     return 1;
 }
+
+// The end of a chain is found by a walk from a slot on the chain nearer
+// its end, the slot's `ahead`.  That walk ends where the walk from the slot
+// itself ends as long as every change of a link since the last clear has
+// only added slots to chains: the end of a chain or a free slot linked
+// to a slot in use, a slot put in front of a chain or between two of its
+// slots.  Each slot taken is its own `ahead`, and a join hands the joined
+// chain's `ahead` to the chain it extends.  A change that may cut a chain
+// (a link that was not the end of its chain replaced, a slot deleted) or
+// link a slot in use to a free one sets `plain`, and so does a chain
+// found to run into a ring; the walks then start at the slot itself, as
+// every walk does when the slot is free.
 
 // Notes that the link of slot i is about to change, so that the next clear
 // threads it again.
@@ -82,6 +97,7 @@ static int takeslot(IndexList *l)
         return -1;
     l->free = l->links[s];
     l->spare[s] = 0;
+    l->ahead[s] = s;
     touch(s, l);
     return s;
 }
@@ -90,6 +106,9 @@ int linsert(int after, IndexList *l)
 {
     if (after != -1 && !isslot(after, l))
         return -1;
+    int succ = after == -1 ? l->first : after;
+    if (succ != -1 && l->spare[succ])
+        l->plain = 1;
     int s = takeslot(l);
     if (s == -1)
         return -1;
@@ -128,6 +147,7 @@ int ldelete(int x, IndexList *l)
     int pred = is_in(x, l->first, l);
     if (pred == -2)
         return 0;
+    l->plain = 1;
     int succ = l->links[x];
     if (x == l->last)
         l->last = pred;
@@ -158,6 +178,8 @@ int lappend(int prev, IndexList *l)
 {
     if (prev != -1 && !isslot(prev, l))
         return -1;
+    if (prev != -1 && (l->spare[prev] || l->links[prev] != -1))
+        l->plain = 1;
     int s = takeslot(l);
     if (s == -1)
         return -1;
@@ -169,20 +191,39 @@ int lappend(int prev, IndexList *l)
     return s;
 }
 
+// lfindend(i, l) for a slot i, the walk starting at i's `ahead` when it
+// can; i's `ahead` becomes the end found.  A link is -1 or a slot.
+static int findend(int i, IndexList *l)
+{
+    if (l->plain || l->spare[i]) [[unlikely]]
+        return lfindend(i, l);
+    const int *links = l->links;
+    int e = l->ahead[i];
+    for (int left = l->size - 1; links[e] >= 0 && left > 0; left--)
+        e = links[e];
+    if (links[e] >= 0) [[unlikely]] {  // no end within size slots: a ring
+        l->plain = 1;
+        return lfindend(i, l);
+    }
+    l->ahead[i] = e;
+    return e;
+}
 
 int ljoin(int a, int b, IndexList *l)
 {
-    if (!isslot(a, l) || !isslot(b, l))
+    if (!isslot(a, l) || !isslot(b, l) || l->spare[a] || l->spare[b])
         return -1;
-    if (l->spare[a] || l->spare[b])
-        return -1;
-    int end = lfindend(a, l);
+    int end = findend(a, l);
+    if (l->links[end] != -1)  // the walk stopped inside a ring
+        l->plain = 1;
     touch(end, l);
     l->links[end] = b;
+    l->ahead[a] = l->ahead[b];
     return a;
 }
 
-int lfindend(int i, IndexList *l)
+// Kept out of line: the walks that start at `ahead` stay short.
+[[gnu::noinline]] int lfindend(int i, IndexList *l)
 {
     if (!isslot(i, l))
         return -1;
@@ -196,7 +237,7 @@ int lcomplete(int start, IndexList *l)
     if (!isslot(start, l))
         return -1;
     l->first = start;
-    l->last = lfindend(start, l);
+    l->last = findend(start, l);
     return start;
 }
 

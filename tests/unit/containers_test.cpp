@@ -174,6 +174,56 @@ TEST_F(IndexListTest, CompleteThenWalkVisitsExactlyTheChain)
     EXPECT_EQ(lnext(5, l), -1);
 }
 
+// Joins start their walk to a chain's end nearer the end; after a link
+// was cut, a slot deleted or a chain closed into a ring the end found must
+// still be that of the walk from the head itself.
+TEST_F(IndexListTest, CompleteFindsTheEndAfterCutsAndRings)
+{
+    struct Case {
+        const char *what;
+        int (*build)(IndexList *l);  // returns the head to complete
+        int last;
+    } cases[] = {
+        {"append cuts a joined chain",
+         [](IndexList *l) {
+             int a = lappend(-1, l);             // 0
+             lappend(lappend(a, l), l);          // 1 2
+             int x = lappend(-1, l);             // 3
+             ljoin(x, a, l);
+             lcomplete(x, l);                    // x a 1 2
+             lappend(a, l);                      // 4 replaces 1 after a
+             return x;
+         },
+         4},
+        {"delete from a joined chain",
+         [](IndexList *l) {
+             int a = linsert(-1, l);             // 0
+             int b = linsert(a, l);              // 1
+             int x = lappend(-1, l);             // 2
+             ljoin(x, a, l);
+             lcomplete(x, l);                    // x a b
+             ldelete(b, l);
+             return x;
+         },
+         0},
+        {"a chain joined to itself",
+         [](IndexList *l) {
+             int a = lappend(-1, l);             // 0
+             lappend(a, l);                      // 1
+             ljoin(a, a, l);                     // 0 1 0 1 ...
+             return a;
+         },
+         0},  // where the walk of size - 1 steps from 0 stops
+    };
+    for (const Case &c : cases) {
+        lclear(l);
+        int head = c.build(l);
+        EXPECT_EQ(lcomplete(head, l), head) << c.what;
+        EXPECT_EQ(llast(l), c.last) << c.what;
+        EXPECT_EQ(lfindend(head, l), c.last) << c.what;
+    }
+}
+
 TEST_F(IndexListTest, Size)
 {
     int a = lappend(-1, l);
