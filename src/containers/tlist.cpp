@@ -44,7 +44,7 @@ int clear(TokenList *t)
 }
 
 // Copies tok into slot s; the copy's pos is the slot itself.
-static void place(Token tok, int s, TokenList *t)
+static void place(const Token &tok, int s, TokenList *t)
 {
     Token *e = &t->elements[s];
     e->kind = tok.kind;
@@ -56,7 +56,7 @@ static void place(Token tok, int s, TokenList *t)
     e->pos = s;
 }
 
-int insert(Token tok, int after, TokenList *t)
+int insert(const Token &tok, int after, TokenList *t)
 {
     int s = linsert(after, t->index);
     if (s == -1)
@@ -65,7 +65,7 @@ int insert(Token tok, int after, TokenList *t)
     return s;
 }
 
-int append(Token tok, int prev, TokenList *t)
+int append(const Token &tok, int prev, TokenList *t)
 {
     int s = lappend(prev, t->index);
     if (s == -1) {

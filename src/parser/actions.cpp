@@ -33,13 +33,14 @@ static Token tjoin(const Token &a, const Token &b)
     return cont(a.pos, fsnt);
 }
 
-// Identifiers of every role enter a sentence as one-element chains; *val
-// takes the chain's head Token, copied from its slot in one piece (append
+// Identifiers of every role enter a sentence as one-element chains; the
+// value, $1 itself, becomes the chain's head Token: the slot's copy of it
+// differs only in its pos and in a name closed at NAMELEN - 1 (append
 // returns a slot of fsnt or ends the run).
-static void newchain(const Token &t, Token *val)
+static void newchain(Token *val)
 {
-    int p = append(t, -1, fsnt);
-    *val = fsnt->elements[p];
+    val->pos = append(*val, -1, fsnt);
+    val->name[NAMELEN - 1] = '\0';
 }
 
 static void breakthesis()
@@ -448,8 +449,8 @@ static constexpr RuleActions makeactions()
     // 140 type_identifier: IDENT
     // 141 label_identifier: IDENT
     // 142 predicate_identifier: IDENT
-    t.of[139] = t.of[140] = t.of[141] = t.of[142] = [](Token *r, Token *val) {
-        newchain(r[1], val);
+    t.of[139] = t.of[140] = t.of[141] = t.of[142] = [](Token *, Token *val) {
+        newchain(val);
     };
     return t;
 }
