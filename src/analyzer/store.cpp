@@ -58,28 +58,27 @@ void putsent() {
 
 // Copies the current content of fsnt into the store as sentence sntcnt.
 // The store holds STORESIZE - 1 records: writing the last record ends the
-// run.
+// run.  The walk follows the links themselves: a link is -1 or a slot.
 void cpintobig() {
     if (sntcnt < 0 || sntcnt > MAXSNTS)
         limitstop(LIM_SNTS);
     sntarray[sntcnt] = nextfree;
-    for (int i = first(fsnt); i >= 0; i = next(i, fsnt)) {
-        Token t = cont(i, fsnt);
-        if (nextfree < 0 || nextfree >= STORESIZE) {
+    const int *links = fsnt->index->links;
+    const Token *elements = fsnt->elements;
+    int n = nextfree;
+    for (int i = first(fsnt); i >= 0; i = links[i]) {
+        const Token &t = elements[i];
+        StoredToken s{t.kind, t.idnbr, t.line, t.column};
+        if (n < 0 || n >= STORESIZE - 1) {
+            if (n == STORESIZE - 1)
+                bsnt[n++] = s;
+            nextfree = n;
             recorderr(101, t.line, t.column);
             stoprun();
         }
-        StoredToken &s = bsnt[nextfree];
-        s.kind = t.kind;
-        s.idnbr = t.idnbr;
-        s.line = t.line;
-        s.column = t.column;
-        ++nextfree;
-        if (nextfree > STORESIZE - 1) {
-            recorderr(101, s.line, s.column);
-            stoprun();
-        }
+        bsnt[n++] = s;
     }
+    nextfree = n;
 }
 
 namespace {
