@@ -122,8 +122,9 @@ constexpr int SNTBUFSIZE = 501;
 
 struct SentenceBuffer {
     StoredToken items[SNTBUFSIZE];
-    int first;  // first item of the sentence held
-    int last;   // last item; empty when last < first
+    int first;    // first item of the sentence held
+    int last;     // last item; empty when last < first
+    int written;  // items from here on have not been written since the proof entry opened
 };
 
 struct ProofEntry {
@@ -155,7 +156,7 @@ void delproof(Token closer);
 void prooferr();
 
 // ---- Thesis ----------------------------------------------------------------
-SentenceBuffer getthesis();
+const SentenceBuffer &getthesis();
 Token findthesis(Token keyword);
 Token cpsnttolist(const SentenceBuffer &buf, TokenList *l);
 void cplisttosnt(TokenList *l, SentenceBuffer *buf);
@@ -176,7 +177,13 @@ void nowlet();
 // built; keyword gives the position of an overflow of the thesis.
 void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword);
 // Appends kind, idnbr and position of tok; a full buffer ends the run (116).
-void appendtoken(Token tok, SentenceBuffer *buf);
+void appendtoken(const Token &tok, SentenceBuffer *buf);
+// Notes that items below n have been written.
+inline void markwritten(SentenceBuffer *buf, int n)
+{
+    if (n > buf->written)
+        buf->written = n;
+}
 void incconj();
 void delconj1(SentenceBuffer *buf, int i);
 void sntshift(SentenceBuffer *buf, int i, int n);

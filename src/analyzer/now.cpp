@@ -20,12 +20,13 @@ static Token item(int kind, int idnbr, int line, int column) {
     return tok;
 }
 
-void appendtoken(Token tok, SentenceBuffer *buf) {
+void appendtoken(const Token &tok, SentenceBuffer *buf) {
     if (buf->last + 1 >= SNTBUFSIZE || buf->last + 1 < 0) {
         recorderr(116, tok.line, tok.column);
         stoprun();
     }
     buf->last++;
+    markwritten(buf, buf->last + 1);
     StoredToken &s = buf->items[buf->last];
     s.kind = tok.kind;
     s.idnbr = tok.idnbr;

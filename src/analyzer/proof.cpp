@@ -18,7 +18,11 @@ void addproof(Token opener, short kind, short labelled) {
         stoprun();
     }
     ProofEntry &e = pstack[proofcnt];
-    e = ProofEntry{};
+    // Every field is set below; of the thesis only the items an earlier
+    // reasoning wrote need to be zero again.
+    for (int i = 0; i < e.thesis.written && i < SNTBUFSIZE; i++)
+        e.thesis.items[i] = StoredToken{};
+    e.thesis.written = 0;
     e.line = opener.line;
     e.column = opener.column;
     e.nextfree = nextfree;

@@ -24,6 +24,7 @@ static bool held(const SentenceBuffer &b, int i) {
 static void setitem(SentenceBuffer &b, int i, int kind, int idnbr) {
     if (i < 0 || i >= SNTBUFSIZE)
         return;
+    markwritten(&b, i + 1);
     b.items[i].kind = kind;
     b.items[i].idnbr = idnbr;
 }
@@ -59,6 +60,7 @@ void getthus(SentenceBuffer *buf) {
     }
     buf->first = 0;
     buf->last = n - 1;
+    markwritten(buf, n);
 }
 
 void thus(Token keyword) {
@@ -114,6 +116,7 @@ static void roominfront(SentenceBuffer &th, Token keyword) {
         recorderr(116, keyword.line, keyword.column);
         stoprun();
     }
+    markwritten(&th, th.last + 2);
     for (int i = th.last; i >= th.first; i--)
         th.items[i + 1] = th.items[i];
     th.first++;

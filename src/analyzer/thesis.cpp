@@ -14,7 +14,7 @@ static void bufferfull(int line, int column) {
     stoprun();
 }
 
-SentenceBuffer getthesis() {
+const SentenceBuffer &getthesis() {
     SentenceBuffer &th = pstack[proofcnt].thesis;
     int n = 0;
     if (sntcnt > 0) {
@@ -26,6 +26,7 @@ SentenceBuffer getthesis() {
     }
     th.first = 1;
     th.last = n;
+    markwritten(&th, n + 1);
     return th;
 }
 
@@ -80,6 +81,7 @@ void cplisttosnt(TokenList *l, SentenceBuffer *buf) {
     }
     buf->first = 0;
     buf->last = n - 1;
+    markwritten(buf, n);
 }
 
 static const char *itemtag(int kind) {
