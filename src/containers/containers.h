@@ -62,7 +62,44 @@ inline int lnext(int i, IndexList *l)
 {
     return i >= 0 && i < l->size ? l->links[i] : -1;
 }
-int lappend(int prev, IndexList *l);
+// Notes that the link of slot i is about to change, so that the next clear
+// threads it again.
+inline void ltouch(int i, IndexList *l)
+{
+    if (i >= l->used)
+        l->used = i + 1;
+}
+// Takes the head of the free chain; -1 when none is left.
+inline int ltake(IndexList *l)
+{
+    int s = l->free;
+    if (s == -1)
+        return -1;
+    l->free = l->links[s];
+    l->spare[s] = 0;
+    l->ahead[s] = s;
+    ltouch(s, l);
+    return s;
+}
+// A new slot at the end of a detached chain: after prev, -1 for a chain of
+// its own.  Linking it after a slot with a successor cuts that successor
+// off, and after a free slot links the free chain to it.
+inline int lappend(int prev, IndexList *l)
+{
+    if (prev != -1 && (prev < -1 || prev >= l->size))
+        return -1;
+    if (prev != -1 && (l->spare[prev] || l->links[prev] != -1))
+        l->plain = 1;
+    int s = ltake(l);
+    if (s == -1)
+        return -1;
+    l->links[s] = -1;
+    if (prev != -1) {
+        ltouch(prev, l);
+        l->links[prev] = s;
+    }
+    return s;
+}
 int ljoin(int a, int b, IndexList *l);
 int lfindend(int i, IndexList *l);
 int lcomplete(int start, IndexList *l);

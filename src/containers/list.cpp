@@ -81,35 +81,14 @@ int lclear(IndexList *l)
 // found to run into a ring; the walks then start at the slot itself, as
 // every walk does when the slot is free.
 
-// Notes that the link of slot i is about to change, so that the next clear
-// threads it again.
-static void touch(int i, IndexList *l)
-{
-    if (i >= l->used)
-        l->used = i + 1;
-}
-
-// Takes the head of the free chain; -1 when none is left.
-static int takeslot(IndexList *l)
-{
-    int s = l->free;
-    if (s == -1)
-        return -1;
-    l->free = l->links[s];
-    l->spare[s] = 0;
-    l->ahead[s] = s;
-    touch(s, l);
-    return s;
-}
-
 int linsert(int after, IndexList *l)
 {
     if (after != -1 && !isslot(after, l))
         return -1;
-    int succ = after == -1 ? l->first : after;
-    if (succ != -1 && l->spare[succ])
+    int with = after == -1 ? l->first : after;  // the slot the new one is linked with
+    if (with != -1 && l->spare[with])
         l->plain = 1;
-    int s = takeslot(l);
+    int s = ltake(l);
     if (s == -1)
         return -1;
     if (after == -1) {
@@ -119,7 +98,7 @@ int linsert(int after, IndexList *l)
             l->last = s;
     } else {
         l->links[s] = l->links[after];
-        touch(after, l);
+        ltouch(after, l);
         l->links[after] = s;
         if (after == l->last)
             l->last = s;
@@ -154,10 +133,10 @@ int ldelete(int x, IndexList *l)
     if (x == l->first)
         l->first = succ;
     else {
-        touch(pred, l);
+        ltouch(pred, l);
         l->links[pred] = succ;
     }
-    touch(x, l);
+    ltouch(x, l);
     l->links[x] = l->free;
     l->free = x;
     l->spare[x] = 1;
@@ -172,23 +151,6 @@ int lfirst(IndexList *l)
 int llast(IndexList *l)
 {
     return l->last;
-}
-
-int lappend(int prev, IndexList *l)
-{
-    if (prev != -1 && !isslot(prev, l))
-        return -1;
-    if (prev != -1 && (l->spare[prev] || l->links[prev] != -1))
-        l->plain = 1;
-    int s = takeslot(l);
-    if (s == -1)
-        return -1;
-    l->links[s] = -1;
-    if (prev != -1) {
-        touch(prev, l);
-        l->links[prev] = s;
-    }
-    return s;
 }
 
 // lfindend(i, l) for a slot i, the walk starting at i's `ahead` when it
@@ -216,7 +178,7 @@ int ljoin(int a, int b, IndexList *l)
     int end = findend(a, l);
     if (l->links[end] != -1)  // the walk stopped inside a ring
         l->plain = 1;
-    touch(end, l);
+    ltouch(end, l);
     l->links[end] = b;
     l->ahead[a] = l->ahead[b];
     return a;
