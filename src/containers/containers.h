@@ -100,8 +100,25 @@ inline int lappend(int prev, IndexList *l)
     }
     return s;
 }
-int ljoin(int a, int b, IndexList *l);
 int lfindend(int i, IndexList *l);
+// lfindend(i, l) for a slot i, found from a slot nearer the end when it can.
+int lendof(int i, IndexList *l);
+// Links the chain from b after the end of the chain from a; a free slot or
+// no slot for either is refused with -1.
+inline int ljoin(int a, int b, IndexList *l)
+{
+    if (a < 0 || a >= l->size || b < 0 || b >= l->size || l->spare[a] || l->spare[b])
+        return -1;
+    int end = l->ahead[a];
+    if (l->plain || l->links[end] != -1)
+        end = lendof(a, l);
+    if (l->links[end] != -1)  // the walk stopped inside a ring
+        l->plain = 1;
+    ltouch(end, l);
+    l->links[end] = b;
+    l->ahead[a] = l->ahead[b];
+    return a;
+}
 int lcomplete(int start, IndexList *l);
 int lsize(int start, IndexList *l);
 void printlist(IndexList *l);
@@ -118,7 +135,6 @@ int tdelete(int i, TokenList *t);
 int first(TokenList *t);
 int last(TokenList *t);
 int pos(Token tok);
-int join(int a, int b, TokenList *t);
 int complete(int start, TokenList *t);
 int size(int start, TokenList *t);
 void ptlist(TokenList *t);
@@ -132,6 +148,10 @@ inline Token notoken()
 inline int next(int i, TokenList *t)
 {
     return lnext(i, t->index);
+}
+inline int join(int a, int b, TokenList *t)
+{
+    return ljoin(a, b, t->index);
 }
 // The Token in slot i; notoken() for no slot.
 inline Token cont(int i, TokenList *t)

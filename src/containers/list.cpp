@@ -155,7 +155,7 @@ int llast(IndexList *l)
 
 // lfindend(i, l) for a slot i, the walk starting at i's `ahead` when it
 // can; i's `ahead` becomes the end found.  A link is -1 or a slot.
-static int findend(int i, IndexList *l)
+int lendof(int i, IndexList *l)
 {
     if (l->plain || l->spare[i]) [[unlikely]]
         return lfindend(i, l);
@@ -169,19 +169,6 @@ static int findend(int i, IndexList *l)
     }
     l->ahead[i] = e;
     return e;
-}
-
-int ljoin(int a, int b, IndexList *l)
-{
-    if (!isslot(a, l) || !isslot(b, l) || l->spare[a] || l->spare[b])
-        return -1;
-    int end = findend(a, l);
-    if (l->links[end] != -1)  // the walk stopped inside a ring
-        l->plain = 1;
-    ltouch(end, l);
-    l->links[end] = b;
-    l->ahead[a] = l->ahead[b];
-    return a;
 }
 
 // Kept out of line: the walks that start at `ahead` stay short.
@@ -199,7 +186,7 @@ int lcomplete(int start, IndexList *l)
     if (!isslot(start, l))
         return -1;
     l->first = start;
-    l->last = findend(start, l);
+    l->last = lendof(start, l);
     return start;
 }
 

@@ -96,11 +96,6 @@ int pos(Token tok)
     return tok.pos;
 }
 
-int join(int a, int b, TokenList *t)
-{
-    return ljoin(a, b, t->index);
-}
-
 int complete(int start, TokenList *t)
 {
     return lcomplete(start, t->index);
