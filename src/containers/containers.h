@@ -7,6 +7,8 @@
 // working sentence list `fsnt` is the one token list of the system.
 #pragma once
 
+#include <cstring>
+
 // Symbol codes of the sentence form (the `kind` of a Token inside a
 // sentence).  Keywords and punctuation have their own codes (scanner.h).
 enum {
@@ -130,7 +132,6 @@ TokenList *create(int n);
 void destroy(TokenList *t);
 int clear(TokenList *t);
 int insert(const Token &tok, int after, TokenList *t);
-int append(const Token &tok, int prev, TokenList *t);
 int tdelete(int i, TokenList *t);
 int first(TokenList *t);
 int last(TokenList *t);
@@ -170,4 +171,27 @@ inline void setname(Token *tok, const char *text, int len)
     for (int i = 0; i < len; i++)
         tok->name[i] = text[i];
     tok->name[len] = '\0';
+}
+// Copies tok into slot s; the copy's pos is the slot itself.
+inline void tplace(const Token &tok, int s, TokenList *t)
+{
+    Token *e = &t->elements[s];
+    e->kind = tok.kind;
+    e->idnbr = tok.idnbr;
+    e->line = tok.line;
+    e->column = tok.column;
+    memcpy(e->name, tok.name, NAMELEN);
+    e->name[NAMELEN - 1] = '\0';
+    e->pos = s;
+}
+// A full list at an append: the overflow (116) at tok ends the run.
+[[noreturn]] void appendfull(const Token &tok);
+// A copy of tok in a new slot after prev (-1: a chain of its own).
+inline int append(const Token &tok, int prev, TokenList *t)
+{
+    int s = lappend(prev, t->index);
+    if (s == -1)
+        appendfull(tok);
+    tplace(tok, s, t);
+    return s;
 }

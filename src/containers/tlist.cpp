@@ -43,37 +43,19 @@ int clear(TokenList *t)
     return 1;
 }
 
-// Copies tok into slot s; the copy's pos is the slot itself.
-static void place(const Token &tok, int s, TokenList *t)
-{
-    Token *e = &t->elements[s];
-    e->kind = tok.kind;
-    e->idnbr = tok.idnbr;
-    e->line = tok.line;
-    e->column = tok.column;
-    memcpy(e->name, tok.name, NAMELEN);
-    e->name[NAMELEN - 1] = '\0';
-    e->pos = s;
-}
-
 int insert(const Token &tok, int after, TokenList *t)
 {
     int s = linsert(after, t->index);
     if (s == -1)
         return -1;
-    place(tok, s, t);
+    tplace(tok, s, t);
     return s;
 }
 
-int append(const Token &tok, int prev, TokenList *t)
+void appendfull(const Token &tok)
 {
-    int s = lappend(prev, t->index);
-    if (s == -1) {
-        recorderr(116, tok.line, tok.column);
-        stoprun();
-    }
-    place(tok, s, t);
-    return s;
+    recorderr(116, tok.line, tok.column);
+    stoprun();
 }
 
 int tdelete(int i, TokenList *t)
