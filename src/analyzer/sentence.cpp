@@ -19,14 +19,15 @@ bool isnot(int i) { return i >= 0 && head(i).kind == NOTSY; }
 
 }  // namespace
 
+// The slot's copy of t differs from t only in its pos.
 Token addword(int kind, int idnbr, int line, int column) {
     Token t = notoken();
     t.kind = kind;
     t.idnbr = idnbr;
     t.line = line;
     t.column = column;
-    int i = append(t, -1, fsnt);
-    return cont(i, fsnt);
+    t.pos = append(t, -1, fsnt);
+    return t;
 }
 
 // contradiction: not (the empty conjunction).
