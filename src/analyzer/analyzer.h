@@ -124,7 +124,7 @@ struct SentenceBuffer {
     StoredToken items[SNTBUFSIZE];
     int first;    // first item of the sentence held
     int last;     // last item; empty when last < first
-    int written;  // items from here on have not been written since the proof entry opened
+    int written;  // items from here on are untouched since the buffer was last zeroed
 };
 
 struct ProofEntry {
@@ -178,7 +178,9 @@ void nowlet();
 void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword);
 // Appends kind, idnbr and position of tok; a full buffer ends the run (116).
 void appendtoken(const Token &tok, SentenceBuffer *buf);
-// Notes that items below n have been written.
+// Notes that items below n have been written.  Every write to a buffer's
+// items is marked so or lies at or below its last item, so that opening a
+// proof entry zeroes only the items below `written`.
 inline void markwritten(SentenceBuffer *buf, int n)
 {
     if (n > buf->written)

@@ -72,14 +72,14 @@ int lclear(IndexList *l)
 // The end of a chain is found by a walk from a slot on the chain nearer
 // its end, the slot's `ahead`.  That walk ends where the walk from the slot
 // itself ends as long as every change of a link since the last clear has
-// only added slots to chains: the end of a chain or a free slot linked
-// to a slot in use, a slot put in front of a chain or between two of its
-// slots.  Each slot taken is its own `ahead`, and a join hands the joined
-// chain's `ahead` to the chain it extends.  A change that may cut a chain
-// (a link that was not the end of its chain replaced, a slot deleted) or
-// link a slot in use to a free one sets `plain`, and so does a chain
-// found to run into a ring; the walks then start at the slot itself, as
-// every walk does when the slot is free.
+// only lengthened chains: the end of a chain linked to a slot in use, or a
+// slot just taken put at the end of a chain, in front of one or between
+// two of its slots.  Each slot taken is its own `ahead`, and a join hands
+// the joined chain's `ahead` to the chain it extends.  A change that may
+// cut a chain (a link that was not the end of its chain replaced, a slot
+// deleted) or link a slot in use with a free one sets `plain`, and so
+// does a walk from `ahead` that runs into a ring; the walks then start at
+// the slot itself, as every walk does when the slot is free.
 
 int linsert(int after, IndexList *l)
 {
