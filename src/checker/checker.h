@@ -46,9 +46,6 @@ extern int basnbr;  // last entry in use, -1 when empty
 int increment(int *counter, int limit);
 int appendlast(const Token &loc);
 int appendsnt(const Token &loc);
-// appendsnt for a sentence that is not expected to be copied again (the
-// statement being justified): the copy is not kept for later checks.
-int appendonce(const Token &loc);
 
 // ---- Evaluations and equality classes ------------------------------------
 constexpr int MAXEVALS = 1000;

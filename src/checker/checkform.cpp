@@ -8,8 +8,6 @@
 #include "../analyzer/analyzer.h"
 #include "../driver/driver.h"
 
-#include <cstring>
-
 CheckEntry check[CHECKSIZE];
 int checkindex = 0;
 int bigindex = 0;
@@ -87,7 +85,7 @@ static int awaited[MAXOPEN];
 // Copies the stored sentence that begins at bigindex as one signed sentence:
 // each component is begun where the one before it ended, and a sentence's
 // signed length is written when its last component is complete.
-static int copysnt(const Token &loc)
+int appendsnt(const Token &loc)
 {
     int depth = 0;
     for (;;) {
@@ -144,90 +142,4 @@ static int copysnt(const Token &loc)
         if (depth == 0)
             return 1;
     }
-}
-
-// ---- Copies kept between checks -----------------------------------------------
-// A copy depends only on the kinds and numbers of the stored records it reads,
-// and its lengths are relative to its own entries, so the entries a copy wrote
-// fit wherever the same records are copied again.  Each complete copy of a
-// cited sentence is kept with the records it was made from; a later copy from the same index whose
-// records are still the same, byte for byte, takes the kept entries when they
-// fit in the form (where the copy would fit too, with no error recorded).
-// When the room is used up every kept copy is dropped.
-struct KeptForm {
-    int start;  // store index of the sentence's first record
-    int nraw;   // the records read
-    int nconv;  // the entries written
-    int rawat;  // its records in keptraw
-    int at;     // its entries in keptform
-};
-constexpr int MAXFORMS = 512;
-constexpr int RAWROOM = 1 << 13;
-constexpr int FORMROOM = 1 << 14;
-static KeptForm forms[MAXFORMS];
-static int nforms = 0;
-static StoredToken keptraw[RAWROOM];
-static int rawused = 0;
-static CheckEntry keptform[FORMROOM];
-static int formused = 0;
-static int formof[STORESIZE];  // 1 + the kept copy made from each index, 0 none
-
-static void dropforms()
-{
-    for (int i = 0; i < nforms; i++)
-        formof[forms[i].start] = 0;
-    nforms = 0;
-    rawused = 0;
-    formused = 0;
-}
-
-static void keepform(int start, int c0)
-{
-    int nraw = bigindex - start;
-    int nconv = checkindex - c0;
-    if (nraw <= 0 || nconv <= 0 || nraw > RAWROOM || nconv > FORMROOM)
-        return;
-    if (nforms >= MAXFORMS || rawused + nraw > RAWROOM || formused + nconv > FORMROOM)
-        dropforms();
-    KeptForm &f = forms[nforms];
-    f = {start, nraw, nconv, rawused, formused};
-    memcpy(keptraw + rawused, bsnt + start, sizeof(StoredToken) * nraw);
-    memcpy(keptform + formused, check + c0, sizeof(CheckEntry) * nconv);
-    rawused += nraw;
-    formused += nconv;
-    formof[start] = ++nforms;
-}
-
-static int appendform(const Token &loc, bool keep)
-{
-    if (!storeok(bigindex) || checkindex < 0 || checkindex >= CHECKSIZE)
-        return copysnt(loc);
-    int start = bigindex;
-    int c0 = checkindex;
-    int k = formof[start] - 1;
-    if (k >= 0 && k < nforms) {
-        const KeptForm &f = forms[k];
-        if (f.start == start && f.nraw <= STORESIZE - start && f.nconv < CHECKSIZE - c0 &&
-            memcmp(keptraw + f.rawat, bsnt + start, sizeof(StoredToken) * f.nraw) == 0) {
-            memcpy(check + c0, keptform + f.at, sizeof(CheckEntry) * f.nconv);
-            checkindex = c0 + f.nconv;
-            bigindex = start + f.nraw;
-            return 1;
-        }
-    }
-    if (!copysnt(loc))
-        return 0;
-    if (keep)
-        keepform(start, c0);
-    return 1;
-}
-
-int appendsnt(const Token &loc)
-{
-    return appendform(loc, true);
-}
-
-int appendonce(const Token &loc)
-{
-    return appendform(loc, false);
 }

@@ -192,7 +192,7 @@ static void judge(const Token &loc)
     }
     int c = checkindex;
     bigindex = sntarray[labels[0]];
-    if (!appendonce(loc))
+    if (!appendsnt(loc))
         return;
     check[c].kind = check[c].kind == NEGATIVE ? POSITIVE : NEGATIVE;
 

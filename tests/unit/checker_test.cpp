@@ -174,43 +174,6 @@ TEST_F(CheckerTest, CopiesSignsConjunctionsAndDeclaredTerms)
     EXPECT_EQ(check[1].kind, ATOMSY);
 }
 
-// A sentence copied again is copied as the store holds it now, and one that no
-// longer fits fails where a first copy of the same records fails.
-TEST_F(CheckerTest, RepeatedCopiesFollowTheStoreAndTheRoom)
-{
-    int s = store({no(), cj(2), at(1), id(P), cn(1), at(1), id(Q), cn(2)});
-    int twin = store({no(), cj(2), at(1), id(P), cn(3), at(1), id(Q), cn(2)});
-    checkindex = 0;
-    bigindex = sntarray[s];
-    ASSERT_EQ(appendsnt(loc), 1);
-    checkindex = 10;
-    bigindex = sntarray[s];
-    ASSERT_EQ(appendsnt(loc), 1);
-    ASSERT_EQ(checkindex, 20);
-    for (int i = 0; i < 10; i++) {
-        EXPECT_EQ(check[10 + i].kind, check[i].kind) << "entry " << i;
-        EXPECT_EQ(check[10 + i].val, check[i].val) << "entry " << i;
-    }
-    bsnt[sntarray[s] + 4] = cn(3);
-    checkindex = 0;
-    bigindex = sntarray[s];
-    ASSERT_EQ(appendsnt(loc), 1);
-    EXPECT_EQ(check[5].kind, CONSTANT);
-    EXPECT_EQ(check[5].val, 3);
-
-    int ends[2];
-    for (int k = 0; k < 2; k++) {
-        errcnt = 0;
-        checkindex = CHECKSIZE - 10;
-        bigindex = sntarray[k == 0 ? s : twin];
-        EXPECT_EQ(appendsnt(loc), 0);
-        ASSERT_EQ(errcnt, 1);
-        EXPECT_EQ(errs[1].errnum, 120);
-        ends[k] = checkindex;
-    }
-    EXPECT_EQ(ends[0], ends[1]);
-}
-
 TEST_F(CheckerTest, CheckFormHolds1999EntriesAndRejectsThe2000th)
 {
     for (int n : {1996, 1997}) {
