@@ -78,6 +78,21 @@ int eqsnt(int a, int b, int n);
 // eqsnt with every class test taken to succeed: could some classes make
 // the two bodies equal?
 int maysnt(int a, int b, int n);
+// A test the bodies of n entries whose heads are at a and b must pass to be
+// equal (maysnt) or, with binds, for the pattern at a to match the body at b
+// (eqsntinst): the entries after the heads, an atom's predicate, where most
+// bodies of one length already differ, are of one kind and one predicate,
+// or a bound variable of the pattern meets a constant.
+inline bool secondmay(int a, int b, int n, bool binds)
+{
+    if (n < 3 || a < 0 || b < 0 || a + 1 >= CHECKSIZE || b + 1 >= CHECKSIZE)
+        return true;
+    const CheckEntry &p = check[a + 1];
+    const CheckEntry &q = check[b + 1];
+    if (p.kind != q.kind)
+        return binds && p.kind == BOUND && q.kind == CONSTANT;
+    return p.kind != IDENT || p.val == q.val;
+}
 void initeqclass();
 void putequal(int a, int b);
 // 1 when constants a and b are in one class; a number outside the table

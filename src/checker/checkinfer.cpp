@@ -21,8 +21,9 @@ void mergeclasses(int a, int b);
 // While on, the basic sentences are found by a key of their bodies.
 void keybasics(bool on);
 // Defined with the instance machinery: while marksgiven is on (from the
-// marks refute sets to the end of the walk), givent and givenf are the basic
-// sentences marked true and false, and no others are marked.
+// first marks refute sets in a check to the end of the walk), givent and
+// givenf are the basic sentences marked true and false, and no others are
+// marked.
 extern bool marksgiven;
 extern evalset givent;
 extern evalset givenf;
@@ -42,10 +43,6 @@ static evalset eqheads = 0;
 static evalset forheads = 0;
 static evalset mates[MAXBASICS];
 static evalset withmates = 0;  // the basic sentences with a mate
-// The marks refute last set in this check, by the sets they came from.
-static bool marksset = false;
-static evalset markedtrue = 0;
-static evalset markedfalse = 0;
 static bool matesfound = false;
 
 
@@ -68,18 +65,6 @@ static void findheads()
     }
 }
 
-// A test that maysnt(a, b, n) needs to pass: the entries after the heads, an
-// atom's predicate or a quantifier's first sign, where most bodies of one
-// length already differ, are of one kind, and one number when a predicate.
-static bool samesecond(int a, int b, int n)
-{
-    if (n < 3 || a < 0 || b < 0 || a + 1 >= CHECKSIZE || b + 1 >= CHECKSIZE)
-        return true;
-    const CheckEntry &p = check[a + 1];
-    const CheckEntry &q = check[b + 1];
-    return p.kind == q.kind && (p.kind != IDENT || p.val == q.val);
-}
-
 static void findmates()
 {
     matesfound = true;
@@ -90,7 +75,7 @@ static void findmates()
         mates[k] = 0;
         for (int F = 0; F < k; F++)
             if (basics[F].len == basics[k].len &&
-                samesecond(s, basics[F].start, basics[k].len) &&
+                secondmay(s, basics[F].start, basics[k].len, false) &&
                 maysnt(s, basics[F].start, basics[k].len))
                 mates[k] |= evalset(1) << F;
         if (mates[k] != 0)
@@ -116,15 +101,12 @@ static int refute(int e, const Token &loc)
     evalset tm = evals[e].trueset & ~evals[e].falseset & all;  // marked '*'
     // the marks of the previous evaluation of the check stay where they agree
     evalset changed = all;
-    if (marksset)
-        changed = (tm ^ markedtrue) | (fm ^ markedfalse);
+    if (marksgiven)
+        changed = (tm ^ givent) | (fm ^ givenf);
     for (evalset m = changed; m != 0; m &= m - 1) {
         int k = lowbit(m);
         basics[k].mark = (fm >> k) & 1 ? MARKFALSE : (tm >> k) & 1 ? MARKTRUE : MARKNONE;
     }
-    markedtrue = tm;
-    markedfalse = fm;
-    marksset = true;
     givent = tm;
     givenf = fm;
     marksgiven = true;
@@ -214,7 +196,7 @@ static void judge(const Token &loc)
     if (G == -2)
         return;
     findheads();
-    marksset = false;
+    marksgiven = false;
     // with one evaluation, finding the mates would cost as much as the walk
     if (G >= 0 && G < MAXEVALS && nexteval[G] != -1) {
         findmates();

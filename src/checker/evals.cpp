@@ -327,43 +327,39 @@ int insertdep(int *out)
     if (checkindex < 1 || checkindex >= CHECKSIZE)
         return -1;
     int len = check[checkindex - 1].val;
+    unsigned key = 0;
+    int slot = 0;
+    int found = -1;
     if (keyed) {
-        unsigned key = bodykey(checkindex, len);
-        int slot = keyslot(key, len);
-        for (int j = slotfirst[slot] - 1; j >= 0; j = slotnext[j]) {
+        key = bodykey(checkindex, len);
+        slot = keyslot(key, len);
+        for (int j = slotfirst[slot] - 1; j >= 0 && found < 0; j = slotnext[j])
             if (basics[j].len == len && basickey[j] == key &&
-                eqsnt(basics[j].start, checkindex, len)) {
-                checkindex = checkindex - 1 + len;
-                *out = j;
-                return 1;
-            }
-        }
-        if (basnbr >= MAXBASICS - 1)
-            return -1;
-        ++basnbr;
-        basickey[basnbr] = key;
-        slotnext[basnbr] = -1;
-        if (slotfirst[slot] == 0)
-            slotfirst[slot] = basnbr + 1;
-        else
-            slotnext[slotlast[slot]] = basnbr;
-        slotlast[slot] = basnbr;
+                eqsnt(basics[j].start, checkindex, len))
+                found = j;
     } else {
-        for (int j = 0; j <= basnbr && j < MAXBASICS; j++) {
-            if (basics[j].len == len && eqsnt(basics[j].start, checkindex, len)) {
-                checkindex = checkindex - 1 + len;
-                *out = j;
-                return 1;
-            }
-        }
+        for (int j = 0; j <= basnbr && j < MAXBASICS && found < 0; j++)
+            if (basics[j].len == len && eqsnt(basics[j].start, checkindex, len))
+                found = j;
+    }
+    if (found < 0) {
         if (basnbr >= MAXBASICS - 1)
             return -1;
-        ++basnbr;
+        found = ++basnbr;
+        basics[found].len = len;
+        basics[found].start = checkindex;
+        if (keyed) {
+            basickey[found] = key;
+            slotnext[found] = -1;
+            if (slotfirst[slot] == 0)
+                slotfirst[slot] = found + 1;
+            else
+                slotnext[slotlast[slot]] = found;
+            slotlast[slot] = found;
+        }
     }
-    basics[basnbr].len = len;
-    basics[basnbr].start = checkindex;
     checkindex = checkindex - 1 + len;
-    *out = basnbr;
+    *out = found;
     return 1;
 }
 

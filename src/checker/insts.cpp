@@ -154,9 +154,10 @@ static evalset eqmask = 0;       // basic sentences that are equalities
 static int eqmaskgen = 0;
 static bool keeping = false;     // the check refutes more than one evaluation
 static int runs = 0;             // gencontra calls so far
-// While refute runs a search, the basic sentences it has marked true and
-// false, the only marks there are: step 3 of gwhenfalse then walks only those
-// whose mark can give an instance.  Otherwise every mark is read where it is.
+// While refute walks a check's evaluations, the basic sentences it has marked
+// true and false, the only marks there are: step 3 of gwhenfalse then walks
+// only those whose mark can give an instance, and refute rewrites only the
+// marks that differ.  Otherwise every mark is read where it is.
 bool marksgiven = false;
 evalset givent = 0;
 evalset givenf = 0;
@@ -511,20 +512,6 @@ int eqsntinst(int a, int b, int n)
     return matchsnt(a, b, n);
 }
 
-// matchsnt's test of the entries after the heads alone, where most patterns
-// and bodies of one length differ (an atom's predicate): false when the match
-// must fail there.
-static bool secondmay(int a, int b, int n)
-{
-    if (n < 3 || a < 0 || b < 0 || a + 1 >= CHECKSIZE || b + 1 >= CHECKSIZE)
-        return true;
-    const CheckEntry &p = check[a + 1];
-    const CheckEntry &g = check[b + 1];
-    if (p.kind != g.kind)
-        return p.kind == BOUND && g.kind == CONSTANT;
-    return p.kind != IDENT || p.val == g.val;
-}
-
 int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc)
 {
     int result = -1;
@@ -668,7 +655,7 @@ int gwhenfalse(int f, int pos, const Token &loc)
                 continue;
             // instarray is cleared before each match that binds it
             clearlevels(instarray);
-            if (secondmay(pos + 1, g.start, g.len) && matchsnt(pos + 1, g.start, g.len))
+            if (secondmay(pos + 1, g.start, g.len, true) && matchsnt(pos + 1, g.start, g.len))
                 if (insertinst(instarray, &result, loc) == 0)
                     return -1;
             if (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&

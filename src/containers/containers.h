@@ -64,6 +64,11 @@ inline int lnext(int i, IndexList *l)
 {
     return i >= 0 && i < l->size ? l->links[i] : -1;
 }
+// Whether i is a slot of l.
+inline bool isslot(int i, const IndexList *l)
+{
+    return i >= 0 && i < l->size;
+}
 // Notes that the link of slot i is about to change, so that the next clear
 // threads it again.
 inline void ltouch(int i, IndexList *l)
@@ -88,7 +93,7 @@ inline int ltake(IndexList *l)
 // off, and after a free slot links the free chain to it.
 inline int lappend(int prev, IndexList *l)
 {
-    if (prev != -1 && (prev < -1 || prev >= l->size))
+    if (prev != -1 && !isslot(prev, l))
         return -1;
     if (prev != -1 && (l->spare[prev] || l->links[prev] != -1))
         l->plain = 1;
@@ -109,13 +114,11 @@ int lendof(int i, IndexList *l);
 // no slot for either is refused with -1.
 inline int ljoin(int a, int b, IndexList *l)
 {
-    if (a < 0 || a >= l->size || b < 0 || b >= l->size || l->spare[a] || l->spare[b])
+    if (!isslot(a, l) || !isslot(b, l) || l->spare[a] || l->spare[b])
         return -1;
     int end = l->ahead[a];
     if (l->plain || l->links[end] != -1)
-        end = lendof(a, l);
-    if (l->links[end] != -1)  // the walk stopped inside a ring
-        l->plain = 1;
+        end = lendof(a, l);  // sets plain when the walk runs into a ring
     ltouch(end, l);
     l->links[end] = b;
     l->ahead[a] = l->ahead[b];

@@ -15,11 +15,6 @@
     exit(255);
 }
 
-static bool isslot(int i, const IndexList *l)
-{
-    return i >= 0 && i < l->size;
-}
-
 // Every walk along a chain stops after at most `size` steps, so a chain
 // that a caller has closed into a ring cannot hang the run.
 IndexList *lcreate(int n)
