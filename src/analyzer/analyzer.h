@@ -6,9 +6,9 @@
 #include "../containers/containers.h"
 
 // ---- Sentence encoding and connective builders ---------------------------
-constexpr int FSNTSIZE = 500;   // tokens of the working list
-constexpr int MAXCONJ = 20;     // components of one conjunction
-extern TokenList *fsnt;         // the working sentence list
+constexpr int FSNTSIZE = 500; // tokens of the working list
+constexpr int MAXCONJ = 20;   // components of one conjunction
+extern TokenList *fsnt;       // the working sentence list
 
 Token addword(int kind, int idnbr, int line, int column);
 Token addcont(int line, int column);
@@ -27,22 +27,22 @@ Token addiff(int a, int b);
 constexpr int MAXVARS = 200;
 constexpr int MAXLABELS = 200;
 constexpr int MAXPREDECL = 50;
-constexpr int MAXFORS = 20;     // nested quantifiers
-constexpr int MAXBOUND = 20;    // bound variables along one nesting
+constexpr int MAXFORS = 20;  // nested quantifiers
+constexpr int MAXBOUND = 20; // bound variables along one nesting
 
 struct VarEntry {
-    signed char kind;  // BOUND, CONSTANT or DECLARED
-    int idnbr;         // identifier number of the name
-    int type;          // identifier number of the type, -1 for none
-    int nbr;           // number within its kind, from 1
+    signed char kind; // BOUND, CONSTANT or DECLARED
+    int idnbr;        // identifier number of the name
+    int type;         // identifier number of the type, -1 for none
+    int nbr;          // number within its kind, from 1
 };
 struct LabelEntry {
-    int idnbr;  // identifier number of the label
-    int snt;    // sentence it names, 0 for none
+    int idnbr; // identifier number of the label
+    int snt;   // sentence it names, 0 for none
 };
 struct PredeclEntry {
-    int idnbr;  // reserved variable name
-    int type;   // reserved type
+    int idnbr; // reserved variable name
+    int type;  // reserved type
 };
 struct VarTable {
     VarEntry vars[MAXVARS + 1];           // slot 0 is the search sentinel
@@ -52,16 +52,16 @@ struct VarTable {
     int limits[9];
 };
 struct ScopeSave {
-    int boundcnt;  // kindcount of BOUND when the quantifier began
-    int varcnt;    // varcnt when the quantifier began
+    int boundcnt; // kindcount of BOUND when the quantifier began
+    int varcnt;   // varcnt when the quantifier began
 };
 
 extern VarTable *table;
 extern int varcnt;
 extern int predeclcnt;
-extern int type;        // kind the next declared variables receive
-extern int constnbr;    // constants when a consider began
-extern int forcnt;      // depth of open quantifiers
+extern int type;     // kind the next declared variables receive
+extern int constnbr; // constants when a consider began
+extern int forcnt;   // depth of open quantifiers
 extern ScopeSave tempfor[MAXFORS + 1];
 extern int type1, type2;
 
@@ -75,12 +75,12 @@ void restorevarcnt(int n);
 void makefor(int first);
 void addscope(int vars, int body, int base);
 void cleanup_for();
-void openscope();   // a for or ex keyword: advance forcnt, save the counts
-void closescope();  // a quantified sentence ended: put the counts back
+void openscope();  // a for or ex keyword: advance forcnt, save the counts
+void closescope(); // a quantified sentence ended: put the counts back
 void ptable();
 
 // ---- Labels, references and the sentence store ---------------------------
-constexpr int STORESIZE = 5000;  // records of the sentence store
+constexpr int STORESIZE = 5000; // records of the sentence store
 constexpr int MAXSNTS = 500;
 constexpr int MAXREFS = 20;
 
@@ -99,8 +99,8 @@ extern int prevsnt;
 extern int labcnt;
 // Puts the count of visible labels back to n (a reasoning ends).
 void restorelabcnt(int n);
-extern int labels[MAXREFS + 1];  // the pending justification
-extern Token location;           // its report position
+extern int labels[MAXREFS + 1]; // the pending justification
+extern Token location;          // its report position
 
 void nindex(int *counter, int limitnbr);
 // Records the error of limit limitnbr at the current line, column 1, and
@@ -122,34 +122,34 @@ constexpr int SNTBUFSIZE = 501;
 
 struct SentenceBuffer {
     StoredToken items[SNTBUFSIZE];
-    int first;    // first item of the sentence held
-    int last;     // last item; empty when last < first
-    int written;  // items from here on are untouched since the buffer was last zeroed
+    int first;   // first item of the sentence held
+    int last;    // last item; empty when last < first
+    int written; // items from here on are untouched since the buffer was last zeroed
 };
 
 struct ProofEntry {
-    int line, column;   // the opening keyword
+    int line, column; // the opening keyword
     int nextfree;
     int sntcnt;
     int varcnt;
     int labcnt;
     int thesiserrors;
-    int ownlabel;       // label slot of a labelled proposition's proof, else -1
+    int ownlabel; // label slot of a labelled proposition's proof, else -1
     int declaredcnt;
     int constantcnt;
     int boundcnt;
     int prevsnt;
-    int conjhead;       // now: header the next step extends, -1 for none
+    int conjhead; // now: header the next step extends, -1 for none
     short thesisbroken;
-    short lastassume;   // now: the latest skeleton step was an assumption
-    short concluded;    // now: the latest skeleton step was a conclusion
-    short kind;         // 1 proof, 0 now
+    short lastassume; // now: the latest skeleton step was an assumption
+    short concluded;  // now: the latest skeleton step was a conclusion
+    short kind;       // 1 proof, 0 now
     SentenceBuffer thesis;
 };
 
-extern ProofEntry pstack[MAXPROOFS + 1];  // entries 1..proofcnt
+extern ProofEntry pstack[MAXPROOFS + 1]; // entries 1..proofcnt
 extern int proofcnt;
-extern SentenceBuffer dummy;              // the step buffer
+extern SentenceBuffer dummy; // the step buffer
 
 void addproof(Token opener, short kind, short labelled);
 void delproof(Token closer);

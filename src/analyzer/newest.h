@@ -12,7 +12,7 @@
 #include "../scanner/scanner.h"
 
 struct NewestIndex {
-    int entry[NIDENTS];  // 0: no hint
+    int entry[NIDENTS]; // 0: no hint
 
     // The hint of identifier idnbr, nullptr for a number outside the table.
     int *of(int idnbr)

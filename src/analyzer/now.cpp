@@ -9,9 +9,13 @@
 
 #include "../driver/driver.h"
 
-static ProofEntry &top() { return pstack[proofcnt]; }
+static ProofEntry &top()
+{
+    return pstack[proofcnt];
+}
 
-static Token item(int kind, int idnbr, int line, int column) {
+static Token item(int kind, int idnbr, int line, int column)
+{
     Token tok = notoken();
     tok.kind = kind;
     tok.idnbr = idnbr;
@@ -20,7 +24,8 @@ static Token item(int kind, int idnbr, int line, int column) {
     return tok;
 }
 
-void appendtoken(const Token &tok, SentenceBuffer *buf) {
+void appendtoken(const Token &tok, SentenceBuffer *buf)
+{
     if (buf->last + 1 >= SNTBUFSIZE || buf->last + 1 < 0) {
         recorderr(116, tok.line, tok.column);
         stoprun();
@@ -34,14 +39,16 @@ void appendtoken(const Token &tok, SentenceBuffer *buf) {
     s.column = tok.column;
 }
 
-void incconj() {
+void incconj()
+{
     ProofEntry &e = top();
     int h = e.conjhead;
     if (h >= 0 && h <= e.thesis.last && h < SNTBUFSIZE)
         e.thesis.items[h].idnbr++;
 }
 
-void sntshift(SentenceBuffer *buf, int i, int n) {
+void sntshift(SentenceBuffer *buf, int i, int n)
+{
     if (n <= 0 || i < 0 || i + n > buf->last + 1)
         return;
     for (int j = i + n; j <= buf->last; j++)
@@ -49,7 +56,8 @@ void sntshift(SentenceBuffer *buf, int i, int n) {
     buf->last -= n;
 }
 
-void delconj1(SentenceBuffer *buf, int i) {
+void delconj1(SentenceBuffer *buf, int i)
+{
     if (i < buf->first || i > buf->last || i < 0 || i >= SNTBUFSIZE)
         return;
     if (buf->items[i].kind != CONJSY || buf->items[i].idnbr != 1)
@@ -60,12 +68,14 @@ void delconj1(SentenceBuffer *buf, int i) {
         sntshift(buf, i - 1, 2);
 }
 
-static bool iscontradiction(const SentenceBuffer &s) {
+static bool iscontradiction(const SentenceBuffer &s)
+{
     return s.last - s.first >= 1 && s.items[s.first].kind == NOTSY &&
            s.items[s.first + 1].kind == CONJSY && s.items[s.first + 1].idnbr == 0;
 }
 
-void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword) {
+void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword)
+{
     ProofEntry &e = top();
     SentenceBuffer &th = e.thesis;
     int kl = keyword.line, kc = keyword.column;
@@ -118,7 +128,8 @@ void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword
     }
 }
 
-void nowassume(Token keyword) {
+void nowassume(Token keyword)
+{
     ProofEntry &e = top();
     e.concluded = 0;
     cplisttosnt(fsnt, &dummy);
@@ -126,7 +137,8 @@ void nowassume(Token keyword) {
     e.lastassume = 1;
 }
 
-void nowthus(Token keyword) {
+void nowthus(Token keyword)
+{
     ProofEntry &e = top();
     e.concluded = 1;
     getthus(&dummy);
@@ -134,7 +146,8 @@ void nowthus(Token keyword) {
     e.lastassume = 0;
 }
 
-void nowlet() {
+void nowlet()
+{
     ProofEntry &e = top();
     SentenceBuffer &th = e.thesis;
     e.concluded = 0;

@@ -9,11 +9,15 @@
 ProofEntry pstack[MAXPROOFS + 1];
 int proofcnt = 0;
 
-static int &kindcnt(int kind) { return table->kindcount[kind - BOUND]; }
+static int &kindcnt(int kind)
+{
+    return table->kindcount[kind - BOUND];
+}
 
-void addproof(Token opener, short kind, short labelled) {
+void addproof(Token opener, short kind, short labelled)
+{
     nindex(&proofcnt, LIM_PROOFS);
-    if (proofcnt > MAXPROOFS) {  // the stack itself is full
+    if (proofcnt > MAXPROOFS) { // the stack itself is full
         recorderr(105, lineno, 1);
         stoprun();
     }
@@ -49,15 +53,17 @@ void addproof(Token opener, short kind, short labelled) {
 
 // A proof is finished when its thesis has been reduced to the empty
 // conjunction.
-static bool finished(const SentenceBuffer &th) {
+static bool finished(const SentenceBuffer &th)
+{
     if (th.first < 0 || th.first >= SNTBUFSIZE || th.last < th.first)
         return false;
     return th.items[th.first].kind == CONJSY && th.items[th.first].idnbr == 0;
 }
 
-void delproof(Token closer) {
+void delproof(Token closer)
+{
     if (proofcnt <= 0) {
-        dindex(&proofcnt);  // unbalanced close: ends the run
+        dindex(&proofcnt); // unbalanced close: ends the run
         return;
     }
     ProofEntry &e = pstack[proofcnt];
@@ -95,7 +101,8 @@ void delproof(Token closer) {
     dindex(&proofcnt);
 }
 
-void prooferr() {
+void prooferr()
+{
     if (proofcnt <= 0) {
         dindex(&proofcnt);
         return;

@@ -11,16 +11,24 @@
 
 TokenList *fsnt = nullptr;
 
-namespace {
+namespace
+{
 
-Token head(int i) { return cont(i, fsnt); }
+Token head(int i)
+{
+    return cont(i, fsnt);
+}
 
-bool isnot(int i) { return i >= 0 && head(i).kind == NOTSY; }
+bool isnot(int i)
+{
+    return i >= 0 && head(i).kind == NOTSY;
+}
 
-}  // namespace
+} // namespace
 
 // The slot's copy of t differs from t only in its pos.
-Token addword(int kind, int idnbr, int line, int column) {
+Token addword(int kind, int idnbr, int line, int column)
+{
     Token t = notoken();
     t.kind = kind;
     t.idnbr = idnbr;
@@ -31,14 +39,16 @@ Token addword(int kind, int idnbr, int line, int column) {
 }
 
 // contradiction: not (the empty conjunction).
-Token addcont(int line, int column) {
+Token addcont(int line, int column)
+{
     Token n = addword(NOTSY, 1, line, column);
     Token c = addword(CONJSY, 0, line, column);
     join(n.pos, c.pos, fsnt);
     return n;
 }
 
-Token addequal(Token sign, int left, int right, int ltype, int rtype) {
+Token addequal(Token sign, int left, int right, int ltype, int rtype)
+{
     Token e = addword(EQUALSY, 2, sign.line, sign.column);
     if (ltype != rtype && ltype != -1 && rtype != -1)
         recorderr(72, sign.line, sign.column);
@@ -48,7 +58,8 @@ Token addequal(Token sign, int left, int right, int ltype, int rtype) {
 }
 
 // a <> b: the negation sits at the left term, the equality at the sign.
-Token addnequal(Token sign, int left, int right, int ltype, int rtype) {
+Token addnequal(Token sign, int left, int right, int ltype, int rtype)
+{
     Token l = head(left);
     Token n = addword(NOTSY, 1, l.line, l.column);
     Token e = addequal(sign, left, right, ltype, rtype);
@@ -57,7 +68,8 @@ Token addnequal(Token sign, int left, int right, int ltype, int rtype) {
 }
 
 // With no arguments the caller passes the predicate chain for both.
-Token addpred(int pred, int arglist) {
+Token addpred(int pred, int arglist)
+{
     Token p = head(pred);
     if (arglist == pred) {
         Token a = addword(ATOMSY, 0, p.line, p.column);
@@ -73,7 +85,8 @@ Token addpred(int pred, int arglist) {
 // The flattened conjunction of a and b: an operand headed by CONJSY gives
 // its components, any other operand gives itself.  The empty conjunction
 // is the unit: conjoined with a sentence it yields that sentence.
-Token addconj(int a, int b) {
+Token addconj(int a, int b)
+{
     int n = 2;
     Token ha = head(a);
     Token hb = head(b);
@@ -105,7 +118,8 @@ Token addconj(int a, int b) {
     return c;
 }
 
-Token addnot(int a) {
+Token addnot(int a)
+{
     Token h = head(a);
     Token n = addword(NOTSY, 1, h.line, h.column);
     join(n.pos, a, fsnt);
@@ -113,32 +127,37 @@ Token addnot(int a) {
 }
 
 // Leading pairs of negations cancel: k leading NOTSY keep k mod 2.
-Token reducenots(int a) {
+Token reducenots(int a)
+{
     while (isnot(a) && isnot(next(a, fsnt)))
         a = next(next(a, fsnt), fsnt);
     return head(a);
 }
 
-namespace {
+namespace
+{
 
 // neg X: the body of X when X is a negation, else not X.
-int neg(int a) {
+int neg(int a)
+{
     if (isnot(a))
         return next(a, fsnt);
     return addnot(a).pos;
 }
 
-}  // namespace
+} // namespace
 
 // A or B = not (neg A & neg B).
-Token addor(int a, int b) {
+Token addor(int a, int b)
+{
     int na = neg(a);
     int nb = neg(b);
     return addnot(addconj(na, nb).pos);
 }
 
 // ex x st A = not for x holds neg A.
-Token addexis(int forchain, int body) {
+Token addexis(int forchain, int body)
+{
     Token n = addnot(forchain);
     Token nb = reducenots(addnot(body).pos);
     join(n.pos, nb.pos, fsnt);
@@ -146,15 +165,18 @@ Token addexis(int forchain, int body) {
 }
 
 // A implies B = not (A & neg B).
-Token addimply(int a, int b) {
+Token addimply(int a, int b)
+{
     Token nb = addnot(b);
     return addnot(addconj(a, nb.pos).pos);
 }
 
-namespace {
+namespace
+{
 
 // A copy of the chain from a, every field kept, as a new chain.
-int copychain(int a) {
+int copychain(int a)
+{
     int start = -1, prev = -1;
     for (int i = a; i >= 0; i = next(i, fsnt)) {
         prev = append(cont(i, fsnt), prev, fsnt);
@@ -164,10 +186,11 @@ int copychain(int a) {
     return start;
 }
 
-}  // namespace
+} // namespace
 
 // A iff B = (A implies B) & (B implies A), the second on copies.
-Token addiff(int a, int b) {
+Token addiff(int a, int b)
+{
     int ca = copychain(a);
     int cb = copychain(b);
     Token ab = addimply(a, b);

@@ -13,15 +13,23 @@
 
 SentenceBuffer dummy;
 
-static ProofEntry &top() { return pstack[proofcnt]; }
+static ProofEntry &top()
+{
+    return pstack[proofcnt];
+}
 
-static bool isnow() { return proofcnt > 0 && top().kind == 0; }
+static bool isnow()
+{
+    return proofcnt > 0 && top().kind == 0;
+}
 
-static bool held(const SentenceBuffer &b, int i) {
+static bool held(const SentenceBuffer &b, int i)
+{
     return i >= 0 && i < SNTBUFSIZE && i >= b.first && i <= b.last;
 }
 
-static void setitem(SentenceBuffer &b, int i, int kind, int idnbr) {
+static void setitem(SentenceBuffer &b, int i, int kind, int idnbr)
+{
     if (i < 0 || i >= SNTBUFSIZE)
         return;
     markwritten(&b, i + 1);
@@ -29,7 +37,8 @@ static void setitem(SentenceBuffer &b, int i, int kind, int idnbr) {
     b.items[i].idnbr = idnbr;
 }
 
-short reduce(int t, int d, int *len) {
+short reduce(int t, int d, int *len)
+{
     const SentenceBuffer &th = top().thesis;
     for (int k = 0; k <= dummy.last - d; k++) {
         if (t + k > th.last || t + k < 0 || t + k >= SNTBUFSIZE)
@@ -47,7 +56,8 @@ short reduce(int t, int d, int *len) {
     return 1;
 }
 
-void getthus(SentenceBuffer *buf) {
+void getthus(SentenceBuffer *buf)
+{
     int n = 0;
     if (sntcnt > 0) {
         for (int i = sntarray[sntcnt]; i < nextfree; i++) {
@@ -63,7 +73,8 @@ void getthus(SentenceBuffer *buf) {
     markwritten(buf, n);
 }
 
-void thus(Token keyword) {
+void thus(Token keyword)
+{
     if (proofcnt <= 0)
         return;
     if (isnow()) {
@@ -80,7 +91,7 @@ void thus(Token keyword) {
     int dn = 1, tn = 1;
     if (dummy.items[d].kind == CONJSY) {
         if (dummy.items[d].idnbr == 0)
-            return;  // the empty conjunction concludes nothing
+            return; // the empty conjunction concludes nothing
         dn = dummy.items[d].idnbr;
         d++;
     }
@@ -92,7 +103,7 @@ void thus(Token keyword) {
     int len = 0;
     short r = reduce(t, d, &len);
     if (r == 1 && !conj)
-        r = -1;  // a part of a single sentence cannot be concluded
+        r = -1; // a part of a single sentence cannot be concluded
     if (r == 0) {
         th.first = 1;
         th.last = 1;
@@ -109,7 +120,8 @@ void thus(Token keyword) {
 }
 
 // Makes room for one slot in front of the thesis when it starts at slot 0.
-static void roominfront(SentenceBuffer &th, Token keyword) {
+static void roominfront(SentenceBuffer &th, Token keyword)
+{
     if (th.first > 0)
         return;
     if (th.last + 1 >= SNTBUFSIZE) {
@@ -123,7 +135,8 @@ static void roominfront(SentenceBuffer &th, Token keyword) {
     th.last++;
 }
 
-void redassumptions(Token keyword) {
+void redassumptions(Token keyword)
+{
     if (proofcnt <= 0)
         return;
     if (isnow()) {
@@ -139,7 +152,7 @@ void redassumptions(Token keyword) {
     int dn = 1, tn = 1;
     if (dummy.items[d].kind == CONJSY) {
         if (dummy.items[d].idnbr == 0)
-            return;  // assuming the empty conjunction assumes nothing
+            return; // assuming the empty conjunction assumes nothing
         dn = dummy.items[d].idnbr;
         d++;
     }
@@ -164,7 +177,7 @@ void redassumptions(Token keyword) {
     int len = 0;
     short r = reduce(t, d, &len);
     if (r == 1 && !negconj)
-        r = -1;  // a part of a single sentence cannot be assumed
+        r = -1; // a part of a single sentence cannot be assumed
     if (r == 0) {
         th.first = 1;
         th.last = 2;
@@ -175,9 +188,8 @@ void redassumptions(Token keyword) {
             th.first++;
         int f = th.first;
         bool atom = held(th, f) &&
-                    (th.items[f].kind == ATOMSY ||
-                     (th.items[f].kind == NOTSY && held(th, f + 1) &&
-                      th.items[f + 1].kind == ATOMSY));
+                    (th.items[f].kind == ATOMSY || (th.items[f].kind == NOTSY && held(th, f + 1) &&
+                                                    th.items[f + 1].kind == ATOMSY));
         recorderr(atom ? 89 : 84, keyword.line, keyword.column);
         e.thesisbroken = 1;
     } else {
@@ -195,7 +207,8 @@ void redassumptions(Token keyword) {
     }
 }
 
-void reduniversal() {
+void reduniversal()
+{
     if (proofcnt <= 0)
         return;
     if (isnow()) {

@@ -18,18 +18,20 @@ int labcnt = 0;
 int labels[MAXREFS + 1];
 Token location;
 
-namespace {
+namespace
+{
 
-NewestIndex newestlab;  // the newest label of each identifier
+NewestIndex newestlab; // the newest label of each identifier
 
 // Set while an overflow is being reported: a second overflow met while the
 // first one records its error (the error list itself may be full) only ends
 // the run.
 bool stopping = false;
 
-}  // namespace
+} // namespace
 
-void limitstop(int limitnbr) {
+void limitstop(int limitnbr)
+{
     if (!stopping) {
         stopping = true;
         if (limitnbr >= 0 && limitnbr < NLIMITS && limiterror[limitnbr] >= 0)
@@ -38,19 +40,22 @@ void limitstop(int limitnbr) {
     stoprun();
 }
 
-void nindex(int *counter, int limitnbr) {
+void nindex(int *counter, int limitnbr)
+{
     if (limitnbr < 0 || limitnbr >= NLIMITS || *counter >= table->limits[limitnbr])
         limitstop(limitnbr);
     ++*counter;
 }
 
-void dindex(int *counter) {
+void dindex(int *counter)
+{
     if (*counter <= 0)
         std::exit(EXIT_FATAL);
     --*counter;
 }
 
-void putsent() {
+void putsent()
+{
     if (sntcnt >= MAXSNTS)
         limitstop(LIM_SNTS);
     nindex(&sntcnt, LIM_SNTS);
@@ -59,7 +64,8 @@ void putsent() {
 // Copies the current content of fsnt into the store as sentence sntcnt.
 // The store holds STORESIZE - 1 records: writing the last record ends the
 // run.  The walk follows the links themselves: a link is -1 or a slot.
-void cpintobig() {
+void cpintobig()
+{
     if (sntcnt < 0 || sntcnt > MAXSNTS)
         limitstop(LIM_SNTS);
     sntarray[sntcnt] = nextfree;
@@ -81,9 +87,11 @@ void cpintobig() {
     nextfree = n;
 }
 
-namespace {
+namespace
+{
 
-void addlab(Token label, int snt) {
+void addlab(Token label, int snt)
+{
     if (labcnt >= MAXLABELS)
         limitstop(LIM_LABELS);
     nindex(&labcnt, LIM_LABELS);
@@ -92,19 +100,27 @@ void addlab(Token label, int snt) {
     table->labs[labcnt].snt = snt;
 }
 
-}  // namespace
+} // namespace
 
-void restorelabcnt(int n) {
+void restorelabcnt(int n)
+{
     newestlab.restore(labcnt, n);
     labcnt = n;
 }
 
-void decllab(Token label) { addlab(label, sntcnt); }
+void decllab(Token label)
+{
+    addlab(label, sntcnt);
+}
 
-void emptylab(Token label) { addlab(label, 0); }
+void emptylab(Token label)
+{
+    addlab(label, 0);
+}
 
 // The sentence number a reference denotes, 0 when it denotes none.
-int findlabel(TokenList *l, int index) {
+int findlabel(TokenList *l, int index)
+{
     Token r = cont(index, l);
     if (std::strcmp(r.name, "_PREVIOUS") == 0) {
         if (prevsnt == 0)
@@ -138,7 +154,8 @@ int findlabel(TokenList *l, int index) {
 
 // Fills labels: the sentence just stored, the sentences its references
 // denote, -1.
-void addlablist(int firstref, TokenList *l) {
+void addlablist(int firstref, TokenList *l)
+{
     for (int k = 0; k < MAXREFS; ++k)
         labels[k] = -1;
     labels[0] = sntcnt;
@@ -152,7 +169,8 @@ void addlablist(int firstref, TokenList *l) {
     labels[k] = -1;
 }
 
-Token findloc(Token *loc) {
+Token findloc(Token *loc)
+{
     Token t = *loc;
     t.idnbr = 0;
     loc->idnbr = 0;

@@ -9,12 +9,14 @@
 // A stored sentence or a working-list content too long for a buffer cannot
 // arise from a text (both hold at most FSNTSIZE items); should it arise, it
 // is the buffer's overflow and ends the run.
-static void bufferfull(int line, int column) {
+static void bufferfull(int line, int column)
+{
     recorderr(116, line, column);
     stoprun();
 }
 
-const SentenceBuffer &getthesis() {
+const SentenceBuffer &getthesis()
+{
     SentenceBuffer &th = pstack[proofcnt].thesis;
     int n = 0;
     if (sntcnt > 0) {
@@ -30,7 +32,8 @@ const SentenceBuffer &getthesis() {
     return th;
 }
 
-Token findthesis(Token keyword) {
+Token findthesis(Token keyword)
+{
     int k = proofcnt;
     while (k > 0 && pstack[k].kind != 1)
         k--;
@@ -42,7 +45,8 @@ Token findthesis(Token keyword) {
     return cpsnttolist(pstack[k].thesis, fsnt);
 }
 
-Token cpsnttolist(const SentenceBuffer &buf, TokenList *l) {
+Token cpsnttolist(const SentenceBuffer &buf, TokenList *l)
+{
     int from = buf.first < 0 ? 0 : buf.first;
     int to = buf.last >= SNTBUFSIZE ? SNTBUFSIZE - 1 : buf.last;
     int head = -1;
@@ -57,7 +61,7 @@ Token cpsnttolist(const SentenceBuffer &buf, TokenList *l) {
         if (head < 0)
             head = prev;
     }
-    if (head < 0) {  // nothing held: hand over the empty conjunction
+    if (head < 0) { // nothing held: hand over the empty conjunction
         Token tok = notoken();
         tok.kind = CONJSY;
         head = append(tok, -1, l);
@@ -67,7 +71,8 @@ Token cpsnttolist(const SentenceBuffer &buf, TokenList *l) {
 
 // The window is items 0 .. n-1; only the order of the items and their
 // distance from first and last matter to the steps that read it.
-void cplisttosnt(TokenList *l, SentenceBuffer *buf) {
+void cplisttosnt(TokenList *l, SentenceBuffer *buf)
+{
     int n = 0;
     for (int i = first(l); i != -1; i = next(i, l)) {
         Token tok = cont(i, l);
@@ -84,7 +89,8 @@ void cplisttosnt(TokenList *l, SentenceBuffer *buf) {
     markwritten(buf, n);
 }
 
-static const char *itemtag(int kind) {
+static const char *itemtag(int kind)
+{
     switch (kind) {
     case FORSY: return "FORSY  ";
     case CONJSY: return "CONJSY  ";
@@ -100,10 +106,10 @@ static const char *itemtag(int kind) {
 }
 
 // Debugging dump of a buffer on standard error; no step of a run calls it.
-void printthesis(const SentenceBuffer &buf) {
+void printthesis(const SentenceBuffer &buf)
+{
     std::fprintf(stderr, "PRINTING THESIS:");
     for (int i = buf.first < 0 ? 0 : buf.first; i <= buf.last && i < SNTBUFSIZE; i++)
-        std::fprintf(stderr, "\n%s    IDNBR=%d  ", itemtag(buf.items[i].kind),
-                     buf.items[i].idnbr);
+        std::fprintf(stderr, "\n%s    IDNBR=%d  ", itemtag(buf.items[i].kind), buf.items[i].idnbr);
     std::fprintf(stderr, "\n\n");
 }

@@ -18,29 +18,33 @@ int forcnt = 0;
 ScopeSave tempfor[MAXFORS + 1];
 int type1 = 0, type2 = 0;
 
-namespace {
+namespace
+{
 
-int &kindcount(int kind) {
+int &kindcount(int kind)
+{
     // Only the three variable kinds are ever counted.
     if (kind < BOUND || kind > DECLARED)
         stoprun();
     return table->kindcount[kind - BOUND];
 }
 
-Token *element(TokenList *l, int i) {
+Token *element(TokenList *l, int i)
+{
     if (i < 0 || i >= l->index->size)
         stoprun();
     return &l->elements[i];
 }
 
-NewestIndex newestvar;  // the newest variable of each identifier
+NewestIndex newestvar; // the newest variable of each identifier
 
 // The newest visible entry of identifier idnbr, 0 when there is none.
-int findvar(int idnbr) {
+int findvar(int idnbr)
+{
     int *h = newestvar.of(idnbr);
     if (h != nullptr && *h >= 1 && *h <= varcnt && table->vars[*h].idnbr == idnbr)
         return *h;
-    table->vars[0].idnbr = idnbr;  // the sentinel ends the walk
+    table->vars[0].idnbr = idnbr; // the sentinel ends the walk
     int j = varcnt;
     while (table->vars[j].idnbr != idnbr)
         --j;
@@ -49,14 +53,16 @@ int findvar(int idnbr) {
     return j;
 }
 
-}  // namespace
+} // namespace
 
-void restorevarcnt(int n) {
+void restorevarcnt(int n)
+{
     newestvar.restore(varcnt, n);
     varcnt = n;
 }
 
-void add1var(TokenList *l, int index, int type, int kind) {
+void add1var(TokenList *l, int index, int type, int kind)
+{
     Token *t = element(l, index);
     int &count = kindcount(kind);
     ++count;
@@ -77,13 +83,15 @@ void add1var(TokenList *l, int index, int type, int kind) {
     t->idnbr = type;
 }
 
-void addvars(TokenList *l, int first, Token typetok, int kind) {
+void addvars(TokenList *l, int first, Token typetok, int kind)
+{
     for (int i = first; i >= 0; i = next(i, l))
         add1var(l, i, typetok.idnbr, kind);
 }
 
 // Untyped variables take the type of their latest reservation.
-void addpre(int first, int kind) {
+void addpre(int first, int kind)
+{
     for (int i = first; i >= 0; i = next(i, fsnt)) {
         Token t = cont(i, fsnt);
         int j = predeclcnt;
@@ -98,7 +106,8 @@ void addpre(int first, int kind) {
     }
 }
 
-void resvars(int first, Token typetok) {
+void resvars(int first, Token typetok)
+{
     for (int i = first; i >= 0; i = next(i, fsnt)) {
         if (predeclcnt >= MAXPREDECL)
             limitstop(LIM_PREDECL);
@@ -110,7 +119,8 @@ void resvars(int first, Token typetok) {
 
 // Resolves each term to the newest visible variable of its name; returns
 // the type of the last term, -1 when it is undeclared.
-int args(int first) {
+int args(int first)
+{
     int result = -1;
     for (int i = first; i >= 0; i = next(i, fsnt)) {
         Token *t = element(fsnt, i);
@@ -128,7 +138,8 @@ int args(int first) {
     return result;
 }
 
-void makefor(int first) {
+void makefor(int first)
+{
     for (int i = first; i >= 0; i = next(i, fsnt))
         element(fsnt, i)->kind = FORSY;
 }
@@ -136,7 +147,8 @@ void makefor(int first) {
 // The constants a consider introduced (numbered above base) become the
 // bound variables 1..n of its existential sentence; bound variables of
 // quantifiers inside move up behind them.
-void addscope(int vars, int body, int base) {
+void addscope(int vars, int body, int base)
+{
     int n = vars >= 0 ? size(vars, fsnt) : 0;
     for (int i = body; i >= 0; i = next(i, fsnt)) {
         Token *t = element(fsnt, i);
@@ -149,12 +161,14 @@ void addscope(int vars, int body, int base) {
     }
 }
 
-void cleanup_for() {
+void cleanup_for()
+{
     forcnt = 0;
     table->kindcount[BOUND - BOUND] = 0;
 }
 
-void openscope() {
+void openscope()
+{
     if (forcnt >= MAXFORS)
         limitstop(LIM_FORS);
     nindex(&forcnt, LIM_FORS);
@@ -162,7 +176,8 @@ void openscope() {
     tempfor[forcnt].varcnt = varcnt;
 }
 
-void closescope() {
+void closescope()
+{
     if (forcnt >= 1 && forcnt <= MAXFORS) {
         restorevarcnt(tempfor[forcnt].varcnt);
         table->kindcount[BOUND - BOUND] = tempfor[forcnt].boundcnt;
@@ -170,7 +185,8 @@ void closescope() {
     dindex(&forcnt);
 }
 
-void ptable() {
+void ptable()
+{
     static const char *const kinds[] = {"Bound", "Constant", "Declared"};
     std::fprintf(stderr, "VARIABLE COUNT: %d\n", varcnt);
     for (int i = 1; i <= varcnt && i <= MAXVARS; ++i) {

@@ -18,30 +18,30 @@
 void checkinfer(Token loc);
 
 // ---- Check form and basic sentences --------------------------------------
-constexpr int CHECKSIZE = 2000;  // entries of the check form (1999 usable)
-constexpr int POSITIVE = 42;     // sign entry: '*'
-constexpr int NEGATIVE = 43;     // sign entry: '+'
-constexpr int MARKTRUE = 42;     // basic sentence true in the evaluation: '*'
-constexpr int MARKFALSE = 43;    // false: '+'
-constexpr int MARKNONE = 48;     // not assigned: '0'
-constexpr int DECLSHIFT = 200;   // a DECLARED number n is the constant n + 200
+constexpr int CHECKSIZE = 2000; // entries of the check form (1999 usable)
+constexpr int POSITIVE = 42;    // sign entry: '*'
+constexpr int NEGATIVE = 43;    // sign entry: '+'
+constexpr int MARKTRUE = 42;    // basic sentence true in the evaluation: '*'
+constexpr int MARKFALSE = 43;   // false: '+'
+constexpr int MARKNONE = 48;    // not assigned: '0'
+constexpr int DECLSHIFT = 200;  // a DECLARED number n is the constant n + 200
 
 struct CheckEntry {
-    int kind;  // symbol code, POSITIVE or NEGATIVE
-    int val;   // count, type, identifier or variable number; signed length
+    int kind; // symbol code, POSITIVE or NEGATIVE
+    int val;  // count, type, identifier or variable number; signed length
 };
 extern CheckEntry check[CHECKSIZE];
-extern int checkindex;  // next free entry while copying, next entry read while walking
-extern int bigindex;    // read cursor into the sentence store while copying
+extern int checkindex; // next free entry while copying, next entry read while walking
+extern int bigindex;   // read cursor into the sentence store while copying
 
-constexpr int MAXBASICS = 32;  // one per bit of an evaluation set
+constexpr int MAXBASICS = 32; // one per bit of an evaluation set
 struct BasicEntry {
-    int mark;   // MARKTRUE, MARKFALSE or MARKNONE in the evaluation being refuted
-    int len;    // signed length of the first occurrence
-    int start;  // index in `check` of the head of the first occurrence
+    int mark;  // MARKTRUE, MARKFALSE or MARKNONE in the evaluation being refuted
+    int len;   // signed length of the first occurrence
+    int start; // index in `check` of the head of the first occurrence
 };
 extern BasicEntry basics[MAXBASICS];
-extern int basnbr;  // last entry in use, -1 when empty
+extern int basnbr; // last entry in use, -1 when empty
 
 int increment(int *counter, int limit);
 int appendlast(const Token &loc);
@@ -51,12 +51,12 @@ int appendsnt(const Token &loc);
 constexpr int MAXEVALS = 1000;
 using evalset = std::uint32_t;
 struct Evaluation {
-    evalset trueset;   // bit k: basic sentence k must be true
-    evalset falseset;  // bit k: basic sentence k must be false
+    evalset trueset;  // bit k: basic sentence k must be true
+    evalset falseset; // bit k: basic sentence k must be false
 };
 extern Evaluation evals[MAXEVALS];
-extern int nexteval[MAXEVALS];  // list links, -1 ends a list
-extern int freeevals;           // head of the free list, -1 when exhausted
+extern int nexteval[MAXEVALS]; // list links, -1 ends a list
+extern int freeevals;          // head of the free list, -1 when exhausted
 
 // Constant numbers: CONSTANT 1..200, DECLARED 1..200 as 201..400.
 constexpr int EQSLOTS = 401;
@@ -107,11 +107,11 @@ constexpr int MAXINSTS = 300;
 // the `let` variables of a `now`; both stay below the 200 visible variables.
 // A quantifier that would open a level beyond MAXLEVEL is not expanded.
 constexpr int MAXLEVEL = 200;
-constexpr int LEVELSLOTS = MAXLEVEL + 1;  // slot 0 unused
-constexpr int NOTYPE = -2;                // gettype of a constant without entry
+constexpr int LEVELSLOTS = MAXLEVEL + 1; // slot 0 unused
+constexpr int NOTYPE = -2;               // gettype of a constant without entry
 
 struct InstanceRecord {
-    int bind[LEVELSLOTS];  // class label bound to each level, -1 free
+    int bind[LEVELSLOTS]; // class label bound to each level, -1 free
 };
 extern int bdnbr;
 extern int bdtype[LEVELSLOTS];

@@ -122,12 +122,11 @@ int appendsnt(const Token &loc)
                 return 0;
             components = 1;
             break;
-        default:
-            break;  // no body: the sign entry stands alone
+        default: break; // no body: the sign entry stands alone
         }
         if (components > 0) {
             if (depth >= MAXOPEN)
-                return fullerr(loc);  // cannot happen while the form has room
+                return fullerr(loc); // cannot happen while the form has room
             openat[depth] = s;
             awaited[depth] = components;
             ++depth;

@@ -42,9 +42,8 @@ static int sntok(int k)
 static evalset eqheads = 0;
 static evalset forheads = 0;
 static evalset mates[MAXBASICS];
-static evalset withmates = 0;  // the basic sentences with a mate
+static evalset withmates = 0; // the basic sentences with a mate
 static bool matesfound = false;
-
 
 static int topbasic()
 {
@@ -97,8 +96,8 @@ static int refute(int e, const Token &loc)
     resetclasses();
     int top = topbasic();
     evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
-    evalset fm = evals[e].falseset & all;               // marked '+'
-    evalset tm = evals[e].trueset & ~evals[e].falseset & all;  // marked '*'
+    evalset fm = evals[e].falseset & all;                     // marked '+'
+    evalset tm = evals[e].trueset & ~evals[e].falseset & all; // marked '*'
     // the marks of the previous evaluation of the check stay where they agree
     evalset changed = all;
     if (marksgiven)
@@ -162,14 +161,14 @@ static void judge(const Token &loc)
         if (labels[i] == 0)
             return;
         if (!sntok(labels[i]))
-            continue;  // names no stored sentence: nothing is assumed from it
+            continue; // names no stored sentence: nothing is assumed from it
         bigindex = sntarray[labels[i]];
         if (!appendsnt(loc))
             return;
         ++p;
     }
     if (!sntok(labels[0])) {
-        recorderr(99, loc.line, 999);  // nothing to compare with: not accepted
+        recorderr(99, loc.line, 999); // nothing to compare with: not accepted
         return;
     }
     int c = checkindex;
@@ -178,8 +177,8 @@ static void judge(const Token &loc)
         return;
     check[c].kind = check[c].kind == NEGATIVE ? POSITIVE : NEGATIVE;
 
-    resetclasses();  // initeqclass, through the slots changed since
-    relinkevals();   // initnexteval, through the records taken since
+    resetclasses(); // initeqclass, through the slots changed since
+    relinkevals();  // initnexteval, through the records taken since
     freeevals = 0;
     checkindex = 0;
     basnbr = -1;
@@ -187,7 +186,7 @@ static void judge(const Token &loc)
     int G = neweval(loc);
     if (G == -1)
         return;
-    keybasics(true);  // the table of basic sentences is empty
+    keybasics(true); // the table of basic sentences is empty
     for (int j = 0; j <= p && G != -2; j++) {
         int D = whentrue(1, loc);
         G = D == -2 ? -2 : matchlists(G, D, loc);

@@ -129,9 +129,8 @@ int evmatch(evalset t1, evalset f1, evalset t2, evalset f2, Evaluation *res)
 
 void inserteval(evalset t, evalset f, int *list, const Token &loc)
 {
-    if (!siftlist<EvalPool>(list, [t, f](int m) {
-            return whicheval(t, f, evals[m].trueset, evals[m].falseset);
-        }))
+    if (!siftlist<EvalPool>(
+            list, [t, f](int m) { return whicheval(t, f, evals[m].trueset, evals[m].falseset); }))
         return;
     int e = neweval(loc);
     if (e == -1) {
@@ -153,8 +152,7 @@ int matchevals(int a, int b, const Token &loc)
     }
     bool done = productlists<EvalPool>(a, b, [&result, &loc](int x, int y) {
         Evaluation u;
-        if (evmatch(evals[x].trueset, evals[x].falseset, evals[y].trueset, evals[y].falseset,
-                    &u))
+        if (evmatch(evals[x].trueset, evals[x].falseset, evals[y].trueset, evals[y].falseset, &u))
             inserteval(u.trueset, u.falseset, &result, loc);
         return result != -2;
     });
@@ -391,8 +389,7 @@ static int cmpsnt(int a, int b, int n, bool classes)
             if (classes && !sameclass(p.val, q.val))
                 return 0;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return 1;
@@ -423,7 +420,7 @@ int sameclass(int a, int b)
 // result as initeqclass and putequal.
 static int dirty[EQSLOTS];
 static int ndirty = 0;
-static bool dirtyknown = false;  // dirty holds every such slot
+static bool dirtyknown = false; // dirty holds every such slot
 
 void initeqclass()
 {
@@ -470,7 +467,7 @@ void mergeclasses(int a, int b)
 // withholds an equality, so no refutation rests on it.
 void putequal(int a, int b)
 {
-    dirtyknown = false;  // classes merged without the record
+    dirtyknown = false; // classes merged without the record
     if (!slotok(a) || !slotok(b))
         return;
     int ca = eqclass[a];

@@ -38,7 +38,7 @@ static int instdepth = MAXLEVEL;
 // search back skips the records that hold its levels already.
 static int levelsof[MAXINSTS];
 
-static bool arraytouched = false;  // the running gencontra call cleared instarray
+static bool arraytouched = false; // the running gencontra call cleared instarray
 
 static void clearlevels(int *bind)
 {
@@ -51,8 +51,8 @@ static void clearlevels(int *bind)
 // Frees the levels beyond instdepth in every record and in instarray, as a
 // full clear would have left them, and makes every level count.  Only a check
 // form whose lengths do not nest could lead a call deeper than its count.
-static bool widened = false;     // a gencontra call went beyond its count
-static bool exhausted = false;   // a gencontra call found the pool empty
+static bool widened = false;   // a gencontra call went beyond its count
+static bool exhausted = false; // a gencontra call found the pool empty
 
 static void widen()
 {
@@ -88,14 +88,14 @@ static int forcount(int start)
 // they were read from; a later check whose table begins with the same entries
 // reads only the entries after them.
 static bool incheck = false;
-static int checkgen = 0;          // the check running, counted from 1
-static bool typesread = false;    // the check running has read them
-static int ctype[EQSLOTS];        // NOTYPE for a number without an entry
-static int typed[EQSLOTS];        // the numbers whose ctype is not NOTYPE
+static int checkgen = 0;       // the check running, counted from 1
+static bool typesread = false; // the check running has read them
+static int ctype[EQSLOTS];     // NOTYPE for a number without an entry
+static int typed[EQSLOTS];     // the numbers whose ctype is not NOTYPE
 static int ntyped = 0;
-static int consts[MAXVARS];       // in table order, oldest first
+static int consts[MAXVARS]; // in table order, oldest first
 static int nconsts = 0;
-static VarEntry seen[MAXVARS + 1];  // the entries read, slots 1..seentop
+static VarEntry seen[MAXVARS + 1]; // the entries read, slots 1..seentop
 static int seentop = -1;
 // For each entry read: the number it types (-1 for none), the type that
 // number had before it, and nconsts after it, so that the entries after a
@@ -127,15 +127,15 @@ static bool instlinked = false;
 // the same back instead of searching again.
 struct KeptSearch {
     int start;
-    evalset truemarks;   // of the basic sentences the patterns can match
+    evalset truemarks; // of the basic sentences the patterns can match
     evalset falsemarks;
-    evalset trueeqs;     // the equalities marked true: the classes
+    evalset trueeqs; // the equalities marked true: the classes
     int found;
-    int high;            // records 0..high-1 taken
-    int free;            // freeinsts after the call
-    int depth;           // the levels kept of each record
-    int at;              // its records in keptdata
-    int id;              // its number among all searches kept in the run, from 1
+    int high;  // records 0..high-1 taken
+    int free;  // freeinsts after the call
+    int depth; // the levels kept of each record
+    int at;    // its records in keptdata
+    int id;    // its number among all searches kept in the run, from 1
 };
 constexpr int MAXKEPT = 256;
 constexpr int KEPTROOM = 1 << 16;
@@ -143,17 +143,16 @@ static KeptSearch kept[MAXKEPT];
 static int nkept = 0;
 static int keptdata[KEPTROOM];
 static int keptused = 0;
-static int keptids = 0;  // searches kept so far in the run
-
+static int keptids = 0; // searches kept so far in the run
 
 // By the index of a universal sentence's FORSY head: the basic sentences its
 // patterns can match (a superset of every candidate set of its patterns).
 static evalset readmask[CHECKSIZE];
 static int readgen[CHECKSIZE];
-static evalset eqmask = 0;       // basic sentences that are equalities
+static evalset eqmask = 0; // basic sentences that are equalities
 static int eqmaskgen = 0;
-static bool keeping = false;     // the check refutes more than one evaluation
-static int runs = 0;             // gencontra calls so far
+static bool keeping = false; // the check refutes more than one evaluation
+static int runs = 0;         // gencontra calls so far
 // While refute walks a check's evaluations, the basic sentences it has marked
 // true and false, the only marks there are: step 3 of gwhenfalse then walks
 // only those whose mark can give an instance, and refute rewrites only the
@@ -161,7 +160,7 @@ static int runs = 0;             // gencontra calls so far
 bool marksgiven = false;
 evalset givent = 0;
 evalset givenf = 0;
-static int bdwritten[LEVELSLOTS];  // the call that last set each level's type
+static int bdwritten[LEVELSLOTS]; // the call that last set each level's type
 
 // The kept search whose effect the tables hold, -1 when none: the last
 // gencontra call made or put back that search and nothing has touched the
@@ -185,7 +184,7 @@ void checkconsts(bool on)
         keptused = 0;
         inplace = -1;
         keeping = false;
-        instlinked = false;  // the first gencontra of a check links all records
+        instlinked = false; // the first gencontra of a check links all records
     }
 }
 
@@ -243,7 +242,7 @@ static void readtypes()
             if (c == -1)
                 continue;
             if (seenold[i] == NOTYPE)
-                --ntyped;  // c was pushed by entry i and is on top
+                --ntyped; // c was pushed by entry i and is on top
             ctype[c] = seenold[i];
         }
         nconsts = same > 1 ? seenconsts[same - 1] : 0;
@@ -345,8 +344,8 @@ void disinsts(int list)
 
 int whichinst(const int *a, const int *b)
 {
-    int general = 0;   // a free where b is bound
-    int specific = 0;  // a bound where b is free
+    int general = 0;  // a free where b is bound
+    int specific = 0; // a bound where b is free
     int top = levels();
     for (int j = 1; j <= top; j++) {
         if (a[j] == b[j])
@@ -402,7 +401,7 @@ int matchinsts(int a, int b, const Token &loc)
         return -1;
     }
     bool done = productlists<InstPool>(a, b, [&result, &loc](int x, int y) {
-        int u[LEVELSLOTS];  // instmatch fills levels 1..bdnbr, all that is read
+        int u[LEVELSLOTS]; // instmatch fills levels 1..bdnbr, all that is read
         return !instmatch(insts[x].bind, insts[y].bind, u) || insertinst(u, &result, loc) != 0;
     });
     return done ? result : -1;
@@ -494,8 +493,7 @@ static int matchsnt(int a, int b, int n)
                 if (!sameclass(p.val, g.val))
                     return 0;
                 break;
-            default:
-                break;
+            default: break;
             }
         } else if (p.kind == BOUND && g.kind == CONSTANT) {
             if (!eqvar(BOUND, p.val, g.val))
@@ -587,7 +585,6 @@ int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc)
         where[touched[i]] = -1;
     return result;
 }
-
 
 static int listlength(int list)
 {
@@ -683,7 +680,7 @@ int gwhenfalse(int f, int pos, const Token &loc)
     if (head == CONJSY && B) {
         // every component must be true; multiply smallest lists first
         if (n > CHECKSIZE - conjtop)
-            return -1;  // more components than the form has entries
+            return -1; // more components than the form has entries
         result = newinst(loc);
         if (result == -1 || n <= 0)
             return result;
@@ -733,8 +730,8 @@ static void readable(int pos, evalset *r)
             if (g.len != len || g.start < 0 || g.start + 1 >= CHECKSIZE ||
                 check[g.start].kind != head)
                 continue;
-            if (head == ATOMSY && (check[g.start].val != n ||
-                                   check[g.start + 1].val != check[pos + 2].val))
+            if (head == ATOMSY &&
+                (check[g.start].val != n || check[g.start + 1].val != check[pos + 2].val))
                 continue;
             if (head == FORSY && check[g.start].val != n)
                 continue;
@@ -812,7 +809,7 @@ int gencontra(int start, const Token &loc)
     bool valid = start >= 0 && start + 1 < CHECKSIZE;
     evalset tm = 0, fm = 0, eqs = 0;
     bool keepable = incheck && keeping && valid;
-    int match = -1;  // the kept search of this call, if any
+    int match = -1; // the kept search of this call, if any
     if (keepable) {
         if (readgen[start] != checkgen) {
             readmask[start] = 0;

@@ -23,15 +23,15 @@ enum {
     FORSY = 16,
 };
 
-constexpr int NAMELEN = 32;  // name holds NAMELEN - 1 characters and a NUL
+constexpr int NAMELEN = 32; // name holds NAMELEN - 1 characters and a NUL
 
 struct Token {
     char name[NAMELEN];
-    int kind;    // symbol code
-    int idnbr;   // identifier number, -1 for a keyword; count/type/number in sentences
-    int pos;     // slot of this Token in its token list
-    int line;    // 1-based line of the first character
-    int column;  // 1-based column, tab stops every 8 columns
+    int kind;   // symbol code
+    int idnbr;  // identifier number, -1 for a keyword; count/type/number in sentences
+    int pos;    // slot of this Token in its token list
+    int line;   // 1-based line of the first character
+    int column; // 1-based column, tab stops every 8 columns
 };
 
 struct IndexList {
@@ -118,7 +118,7 @@ inline int ljoin(int a, int b, IndexList *l)
         return -1;
     int end = l->ahead[a];
     if (l->plain || l->links[end] != -1)
-        end = lendof(a, l);  // sets plain when the walk runs into a ring
+        end = lendof(a, l); // sets plain when the walk runs into a ring
     ltouch(end, l);
     l->links[end] = b;
     l->ahead[a] = l->ahead[b];

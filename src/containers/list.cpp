@@ -80,7 +80,7 @@ int linsert(int after, IndexList *l)
 {
     if (after != -1 && !isslot(after, l))
         return -1;
-    int with = after == -1 ? l->first : after;  // the slot the new one is linked with
+    int with = after == -1 ? l->first : after; // the slot the new one is linked with
     if (with != -1 && l->spare[with])
         l->plain = 1;
     int s = ltake(l);
@@ -158,7 +158,7 @@ int lendof(int i, IndexList *l)
     int e = l->ahead[i];
     for (int left = l->size - 1; links[e] >= 0 && left > 0; left--)
         e = links[e];
-    if (links[e] >= 0) [[unlikely]] {  // no end within size slots: a ring
+    if (links[e] >= 0) [[unlikely]] { // no end within size slots: a ring
         l->plain = 1;
         return lfindend(i, l);
     }

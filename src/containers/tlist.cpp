@@ -90,9 +90,7 @@ int size(int start, TokenList *t)
 
 // The element dump of the whole list is a trace whose switch is off in the
 // running system; use printlist and ptoken when debugging by hand.
-void ptlist(TokenList *)
-{
-}
+void ptlist(TokenList *) {}
 
 void ptoken(int i, TokenList *t)
 {

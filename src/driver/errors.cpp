@@ -121,8 +121,8 @@ static void storeentry(int line, int column, int n)
 void adderrs(int line, int column)
 {
     simpjust--;
-    if (proofcnt > 0 && proofcnt <= MAXPROOFS && pstack[proofcnt].thesisbroken &&
-        errnum >= 81 && errnum <= 89) {
+    if (proofcnt > 0 && proofcnt <= MAXPROOFS && pstack[proofcnt].thesisbroken && errnum >= 81 &&
+        errnum <= 89) {
         errnum = 0;
         return;
     }
@@ -179,9 +179,7 @@ void disectthesis(int line, int column, const SentenceBuffer &thesis)
             else
                 fprintf(stderr, "Negated CONJ of length 1! HOwd we do that?\n");
             break;
-        default:
-            fprintf(stderr, "Unknown symbol after negation, number %d\n", after);
-            break;
+        default: fprintf(stderr, "Unknown symbol after negation, number %d\n", after); break;
         }
         break;
     }
@@ -189,9 +187,7 @@ void disectthesis(int line, int column, const SentenceBuffer &thesis)
     case ATOMSY: form = 1085; break;
     case FORSY: form = 1084; break;
     case CONJSY: form = thesis.items[at].idnbr == 0 ? 1089 : 1086; break;
-    default:
-        fprintf(stderr, "Unknown symbol at head of thesis, number %d\n", head);
-        break;
+    default: fprintf(stderr, "Unknown symbol at head of thesis, number %d\n", head); break;
     }
     if (form != 0)
         recorderr(form, line, column);

@@ -35,8 +35,8 @@ void sorterrs()
     for (int i = 2; i <= n; i++) {
         ErrorEntry e = errs[i];
         int j = i - 1;
-        while (j >= 1 && (errs[j].line > e.line ||
-                          (errs[j].line == e.line && errs[j].column > e.column))) {
+        while (j >= 1 &&
+               (errs[j].line > e.line || (errs[j].line == e.line && errs[j].column > e.column))) {
             errs[j + 1] = errs[j];
             j--;
         }
@@ -125,8 +125,8 @@ static void flushrun()
 // "**"; a last line without a line end gets one.
 static void copyline(const char *text, long len, bool ended)
 {
-    bool skip = len >= 2 && ((text[0] == '!' && text[1] == '!') ||
-                             (text[0] == '*' && text[1] == '*'));
+    bool skip =
+        len >= 2 && ((text[0] == '!' && text[1] == '!') || (text[0] == '*' && text[1] == '*'));
     if (skip) {
         flushrun();
         return;

@@ -20,7 +20,10 @@
 
 // A value designates a chain only when its pos is a slot of fsnt; values
 // carried through error recovery may not.
-static bool chain(const Token &t) { return t.pos >= 0 && t.pos < FSNTSIZE; }
+static bool chain(const Token &t)
+{
+    return t.pos >= 0 && t.pos < FSNTSIZE;
+}
 
 // join($a, $b): links the chain of b after the chain of a and yields the
 // head Token of a's chain.
@@ -64,14 +67,10 @@ static constexpr RuleActions makeactions()
     RuleActions t{};
     // ---- Texts, environ, statement list ---------------------------------
     // 3 text: environ_header environ_part "begin" text_body text
-    t.of[3] = [](Token *r, Token *) {
-        recorderr(57, r[5].line, r[5].column);
-    };
+    t.of[3] = [](Token *r, Token *) { recorderr(57, r[5].line, r[5].column); };
     // 4 environ_header: "environ"
     // 6 environ_header: error environ_recovery
-    t.of[4] = t.of[6] = [](Token *, Token *) {
-        init_environ();
-    };
+    t.of[4] = t.of[6] = [](Token *, Token *) { init_environ(); };
     // 5 environ_header: error "environ"
     t.of[5] = [](Token *, Token *) {
         init_environ();
@@ -82,26 +81,19 @@ static constexpr RuleActions makeactions()
     // 14 environ_items: environ_items ';' next_environ_item_mark environ_item
     // 18 environ_items: environ_items error environ_item
     // 29 next_statement_mark: (empty)
-    t.of[9] = t.of[12] = t.of[14] = t.of[18] = t.of[29] = [](Token *, Token *) {
-        temperr = noninfererrs;
-    };
+    t.of[9] = t.of[12] = t.of[14] = t.of[18] =
+        t.of[29] = [](Token *, Token *) { temperr = noninfererrs; };
     // 11 first_environ_item_mark: (empty)
-    t.of[11] = [](Token *, Token *) {
-        clear(fsnt);
-    };
+    t.of[11] = [](Token *, Token *) { clear(fsnt); };
     // 13 next_environ_item_mark: (empty)
     t.of[13] = [](Token *, Token *) {
         clear(fsnt);
         endrecovery();
     };
     // 19 axiom_mark: (empty)
-    t.of[19] = [](Token *, Token *) {
-        type = BOUND;
-    };
+    t.of[19] = [](Token *, Token *) { type = BOUND; };
     // 22 given_mark: (empty)
-    t.of[22] = [](Token *, Token *) {
-        type = CONSTANT;
-    };
+    t.of[22] = [](Token *, Token *) { type = CONSTANT; };
     // 26 body_open: (empty)
     t.of[26] = [](Token *, Token *) {
         synterr = 0;
@@ -118,13 +110,9 @@ static constexpr RuleActions makeactions()
     // 31 statement_list: error
     // 32 statement_list: statement_list error
     // 34 statement_list: statement_list ';' error
-    t.of[31] = t.of[32] = t.of[34] = [](Token *, Token *) {
-        cleanup_for();
-    };
+    t.of[31] = t.of[32] = t.of[34] = [](Token *, Token *) { cleanup_for(); };
     // 35 axiom: label_identifier ':' sentence
-    t.of[35] = [](Token *r, Token *) {
-        axiom1(r[1], r[3]);
-    };
+    t.of[35] = [](Token *r, Token *) { axiom1(r[1], r[3]); };
     // 36 axiom: label_identifier ':' error
     t.of[36] = [](Token *r, Token *) {
         clear(fsnt);
@@ -139,22 +127,16 @@ static constexpr RuleActions makeactions()
 
     // ---- Statements and justifications ----------------------------------
     // 41 choice_mark: (empty)
-    t.of[41] = [](Token *, Token *) {
-        stat2();
-    };
+    t.of[41] = [](Token *, Token *) { stat2(); };
     // 42 statement: choice_mark choice_statement
-    t.of[42] = [](Token *r, Token *) {
-        stat3(r[2]);
-    };
+    t.of[42] = [](Token *r, Token *) { stat3(r[2]); };
     // 43 compact_statement: proposition simple_justification
     t.of[43] = [](Token *, Token *) {
         cstat1();
         lflag = 0;
     };
     // 44 proof_mark: (empty)
-    t.of[44] = [](Token *, Token *) {
-        cstat2();
-    };
+    t.of[44] = [](Token *, Token *) { cstat2(); };
     // 46 now_mark: (empty)
     // 48 labelled_now_mark: (empty)
     t.of[46] = t.of[48] = [](Token *r, Token *) {
@@ -162,26 +144,18 @@ static constexpr RuleActions makeactions()
         clear(fsnt);
     };
     // 47 diffuse_statement: "now" now_mark reasoning end_marker
-    t.of[47] = [](Token *, Token *) {
-        dist1();
-    };
+    t.of[47] = [](Token *, Token *) { dist1(); };
     // 49 diffuse_statement: label_identifier ':' "now" labelled_now_mark reasoning end_marker
-    t.of[49] = [](Token *r, Token *) {
-        dist2(r[1]);
-    };
+    t.of[49] = [](Token *r, Token *) { dist2(r[1]); };
     // 50 choice_statement: "consider" qualified_variables "such" "that" proposition simple_justification
     t.of[50] = [](Token *r, Token *val) {
         *val = choice1(r[2], r[5]);
         lflag = 0;
     };
     // 51 choice_statement: "consider" qualified_variables
-    t.of[51] = [](Token *r, Token *val) {
-        *val = r[2];
-    };
+    t.of[51] = [](Token *r, Token *val) { *val = r[2]; };
     // 52 proposition: sentence
-    t.of[52] = [](Token *r, Token *val) {
-        *val = prop1(r[1]);
-    };
+    t.of[52] = [](Token *r, Token *val) { *val = prop1(r[1]); };
     // 53 proposition: label_identifier ':' sentence
     t.of[53] = [](Token *r, Token *val) {
         *val = prop2(r[1], r[3]);
@@ -214,13 +188,9 @@ static constexpr RuleActions makeactions()
     };
     // 58 reference_list: error
     // 60 reference_list: reference_list ',' error
-    t.of[58] = t.of[60] = [](Token *, Token *) {
-        errref = 1;
-    };
+    t.of[58] = t.of[60] = [](Token *, Token *) { errref = 1; };
     // 59 reference_list: reference_list ',' reference
-    t.of[59] = [](Token *r, Token *val) {
-        *val = tjoin(r[1], r[3]);
-    };
+    t.of[59] = [](Token *r, Token *val) { *val = tjoin(r[1], r[3]); };
 
     // ---- Reasonings and skeleton steps ----------------------------------
     // 62 proof_body_mark: (empty)
@@ -229,17 +199,11 @@ static constexpr RuleActions makeactions()
         lflag = 0;
     };
     // 64 end_marker: "end"
-    t.of[64] = [](Token *r, Token *) {
-        delproof(r[1]);
-    };
+    t.of[64] = [](Token *r, Token *) { delproof(r[1]); };
     // 65 end_marker: (empty)
-    t.of[65] = [](Token *, Token *) {
-        prooferr();
-    };
+    t.of[65] = [](Token *, Token *) { prooferr(); };
     // 66 reasoning_open: (empty)
-    t.of[66] = [](Token *, Token *) {
-        simpjust = 0;
-    };
+    t.of[66] = [](Token *, Token *) { simpjust = 0; };
     // 68 reasoning_list: reasoning_item
     t.of[68] = [](Token *, Token *) {
         runcheck();
@@ -257,9 +221,7 @@ static constexpr RuleActions makeactions()
     // 70 reasoning_list: error
     // 71 reasoning_list: reasoning_list error
     // 73 reasoning_list: reasoning_list ';' error
-    t.of[70] = t.of[71] = t.of[73] = [](Token *, Token *) {
-        temperr = noninfererrs;
-    };
+    t.of[70] = t.of[71] = t.of[73] = [](Token *, Token *) { temperr = noninfererrs; };
     // 72 reasoning_list: reasoning_list error reasoning_item
     t.of[72] = [](Token *, Token *) {
         temperr = noninfererrs;
@@ -270,17 +232,11 @@ static constexpr RuleActions makeactions()
     };
     // 76 skeleton_step: assumption
     // 78 skeleton_step: conclusion
-    t.of[76] = t.of[78] = [](Token *, Token *) {
-        prevsnt = sntcnt;
-    };
+    t.of[76] = t.of[78] = [](Token *, Token *) { prevsnt = sntcnt; };
     // 77 skeleton_step: generalization
-    t.of[77] = [](Token *, Token *) {
-        prevsnt = 0;
-    };
+    t.of[77] = [](Token *, Token *) { prevsnt = 0; };
     // 79 assume_mark: (empty)
-    t.of[79] = [](Token *, Token *) {
-        synterr = 0;
-    };
+    t.of[79] = [](Token *, Token *) { synterr = 0; };
     // 80 assumption: "assume" assume_mark proposition
     t.of[80] = [](Token *r, Token *) {
         if (synterr == 0)
@@ -307,9 +263,7 @@ static constexpr RuleActions makeactions()
         }
     };
     // 84 generalization: "let" error
-    t.of[84] = [](Token *, Token *) {
-        breakthesis();
-    };
+    t.of[84] = [](Token *, Token *) { breakthesis(); };
     // 85 thus_mark: (empty)
     t.of[85] = [](Token *, Token *) {
         synterr = 0;
@@ -324,41 +278,25 @@ static constexpr RuleActions makeactions()
 
     // ---- Sentences, terms and variable lists ----------------------------
     // 95 disjunction: disjunction "or" conjunction
-    t.of[95] = [](Token *r, Token *val) {
-        *val = addor(r[1].pos, r[3].pos);
-    };
+    t.of[95] = [](Token *r, Token *val) { *val = addor(r[1].pos, r[3].pos); };
     // 97 conjunction: conjunction '&' literal
-    t.of[97] = [](Token *r, Token *val) {
-        *val = addconj(r[1].pos, r[3].pos);
-    };
+    t.of[97] = [](Token *r, Token *val) { *val = addconj(r[1].pos, r[3].pos); };
     // 98 literal: negations atomic_sentence
-    t.of[98] = [](Token *r, Token *val) {
-        *val = reducenots(tjoin(r[1], r[2]).pos);
-    };
+    t.of[98] = [](Token *r, Token *val) { *val = reducenots(tjoin(r[1], r[2]).pos); };
     // 99 literal: negations '(' sentence ')'
-    t.of[99] = [](Token *r, Token *val) {
-        *val = reducenots(tjoin(r[1], r[3]).pos);
-    };
+    t.of[99] = [](Token *r, Token *val) { *val = reducenots(tjoin(r[1], r[3]).pos); };
     // 101 literal: '(' sentence ')'
-    t.of[101] = [](Token *r, Token *val) {
-        *val = r[2];
-    };
+    t.of[101] = [](Token *r, Token *val) { *val = r[2]; };
     // 102 negations: "not"
-    t.of[102] = [](Token *r, Token *val) {
-        *val = addword(NOTSY, 1, r[1].line, r[1].column);
-    };
+    t.of[102] = [](Token *r, Token *val) { *val = addword(NOTSY, 1, r[1].line, r[1].column); };
     // 103 negations: negations "not"
     t.of[103] = [](Token *r, Token *val) {
         *val = tjoin(addword(NOTSY, 1, r[1].line, r[1].column), r[1]);
     };
     // 107 atomic_sentence: "contradiction"
-    t.of[107] = [](Token *r, Token *val) {
-        *val = addcont(r[1].line, r[1].column);
-    };
+    t.of[107] = [](Token *r, Token *val) { *val = addcont(r[1].line, r[1].column); };
     // 108 atomic_sentence: "thesis"
-    t.of[108] = [](Token *r, Token *val) {
-        *val = findthesis(r[1]);
-    };
+    t.of[108] = [](Token *r, Token *val) { *val = findthesis(r[1]); };
     // 109 equality: term '=' term
     t.of[109] = [](Token *r, Token *val) {
         type1 = args(r[1].pos);
@@ -377,29 +315,20 @@ static constexpr RuleActions makeactions()
         *val = addpred(r[1].pos, r[3].pos);
     };
     // 112 predication: predicate_identifier '[' ']'
-    t.of[112] = [](Token *r, Token *val) {
-        *val = addpred(r[1].pos, r[1].pos);
-    };
+    t.of[112] = [](Token *r, Token *val) { *val = addpred(r[1].pos, r[1].pos); };
     // 114 argument_list: argument_list ',' term
     // 131 qualified_variables: typed_variable_groups ',' untyped_variables
     // 134 typed_variable_groups: typed_variable_groups ',' typed_variable_group
     // 138 identifier_list: identifier_list ',' variable_identifier
-    t.of[114] = t.of[131] = t.of[134] = t.of[138] = [](Token *r, Token *val) {
-        *val = tjoin(r[1], r[3]);
-    };
+    t.of[114] = t.of[131] = t.of[134] =
+        t.of[138] = [](Token *r, Token *val) { *val = tjoin(r[1], r[3]); };
     // 116 implication: disjunction "implies" disjunction
-    t.of[116] = [](Token *r, Token *val) {
-        *val = addimply(r[1].pos, r[3].pos);
-    };
+    t.of[116] = [](Token *r, Token *val) { *val = addimply(r[1].pos, r[3].pos); };
     // 117 equivalence: disjunction "iff" disjunction
-    t.of[117] = [](Token *r, Token *val) {
-        *val = addiff(r[1].pos, r[3].pos);
-    };
+    t.of[117] = [](Token *r, Token *val) { *val = addiff(r[1].pos, r[3].pos); };
     // 118 universal_mark: (empty)
     // 120 existential_mark: (empty)
-    t.of[118] = t.of[120] = [](Token *, Token *) {
-        type = BOUND;
-    };
+    t.of[118] = t.of[120] = [](Token *, Token *) { type = BOUND; };
     // 119 quantified_sentence: universal_mark universal_sentence
     // 121 quantified_sentence: existential_mark existential_sentence
     t.of[119] = t.of[121] = [](Token *r, Token *val) {
@@ -428,30 +357,22 @@ static constexpr RuleActions makeactions()
     };
     // 126 for_keyword: "for"
     // 128 ex_keyword: "ex"
-    t.of[126] = t.of[128] = [](Token *, Token *) {
-        openscope();
-    };
+    t.of[126] = t.of[128] = [](Token *, Token *) { openscope(); };
     // 127 existential_sentence: ex_keyword qualified_variables "st" sentence
     t.of[127] = [](Token *r, Token *val) {
         makefor(r[2].pos);
         *val = addexis(r[2].pos, r[4].pos);
     };
     // 132 untyped_variables: identifier_list
-    t.of[132] = [](Token *r, Token *) {
-        addpre(r[1].pos, type);
-    };
+    t.of[132] = [](Token *r, Token *) { addpre(r[1].pos, type); };
     // 135 typed_variable_group: identifier_list "be" type_identifier
     // 136 typed_variable_group: identifier_list "being" type_identifier
-    t.of[135] = t.of[136] = [](Token *r, Token *) {
-        addvars(fsnt, r[1].pos, r[3], type);
-    };
+    t.of[135] = t.of[136] = [](Token *r, Token *) { addvars(fsnt, r[1].pos, r[3], type); };
     // 139 variable_identifier: IDENT
     // 140 type_identifier: IDENT
     // 141 label_identifier: IDENT
     // 142 predicate_identifier: IDENT
-    t.of[139] = t.of[140] = t.of[141] = t.of[142] = [](Token *, Token *val) {
-        newchain(val);
-    };
+    t.of[139] = t.of[140] = t.of[141] = t.of[142] = [](Token *, Token *val) { newchain(val); };
     return t;
 }
 

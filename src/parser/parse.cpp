@@ -15,21 +15,26 @@
 
 int yyerrflag = 0;
 
-void endrecovery() { yyerrflag = 0; }
+void endrecovery()
+{
+    yyerrflag = 0;
+}
 
-namespace {
+namespace
+{
 
-Token yyval;  // the value of an empty rule being reduced
+Token yyval; // the value of an empty rule being reduced
 
-constexpr int STACKSTEP = 150;  // initial room of the stacks and their growth
+constexpr int STACKSTEP = 150; // initial room of the stacks and their growth
 
 // The stacks live at file scope so that a run stopped from inside an action
 // (stoprun) leaves them reachable rather than leaked.
 int *statestack = nullptr;
 Token *valuestack = nullptr;
-int stackroom = 0;  // entries both stacks have room for
+int stackroom = 0; // entries both stacks have room for
 
-void freestacks() {
+void freestacks()
+{
     free(statestack);
     free(valuestack);
     statestack = nullptr;
@@ -39,8 +44,10 @@ void freestacks() {
 
 // Makes room for one entry above top; false (after yyerror) when memory
 // runs out.
-bool makeroom(int top) {
-    if (top + 1 < stackroom) return true;
+bool makeroom(int top)
+{
+    if (top + 1 < stackroom)
+        return true;
     int room = stackroom + STACKSTEP;
     int *states = static_cast<int *>(realloc(statestack, room * sizeof(int)));
     if (states == nullptr) {
@@ -82,24 +89,31 @@ constexpr int MAXTOKCODE = 300;
 constexpr int EOFSLOT = MAXTOKCODE - FIRSTTOKCODE + 2;
 constexpr int NULSLOT = EOFSLOT + 1;
 constexpr int OTHERSLOT = NULSLOT + 1;
-constexpr int NSLOTS = 64;  // a power of two above OTHERSLOT: rows are found by a shift
+constexpr int NSLOTS = 64; // a power of two above OTHERSLOT: rows are found by a shift
 static_assert(OTHERSLOT < NSLOTS);
 
 // The column of a code yylex returned; a negative code is end of input.
-constexpr int tokslot(int tok) {
-    if (tok >= FIRSTTOKCODE && tok <= MAXTOKCODE) return tok - FIRSTTOKCODE + 1;
-    if (tok <= TK_EOF) return EOFSLOT;
-    if (tok == TK_NULBYTE) return NULSLOT;
+constexpr int tokslot(int tok)
+{
+    if (tok >= FIRSTTOKCODE && tok <= MAXTOKCODE)
+        return tok - FIRSTTOKCODE + 1;
+    if (tok <= TK_EOF)
+        return EOFSLOT;
+    if (tok == TK_NULBYTE)
+        return NULSLOT;
     return OTHERSLOT;
 }
 
 // Every token the tables name has a column of its own: none falls into the
 // column shared by the codes no rule accepts.
-constexpr bool tokensfit() {
+constexpr bool tokensfit()
+{
     for (const ParseEdge &e : shifttab)
-        if (tokslot(e.symbol) == OTHERSLOT) return false;
+        if (tokslot(e.symbol) == OTHERSLOT)
+            return false;
     for (const ParseEdge &e : reducetab)
-        if (tokslot(e.symbol) == OTHERSLOT) return false;
+        if (tokslot(e.symbol) == OTHERSLOT)
+            return false;
     return true;
 }
 static_assert(tokensfit(), "a token of the tables has no column of its own");
@@ -113,20 +127,25 @@ struct DenseTables {
     short go[NSTATES][GOCOLUMNS];
 };
 
-constexpr DenseTables makedense() {
+constexpr DenseTables makedense()
+{
     DenseTables d{};
     for (int st = 0; st < NSTATES; st++) {
         const ParseState &s = parsestates[st];
         short bydefault = s.defreduce >= 0 ? static_cast<short>(~s.defreduce) : ERRORACT;
-        for (int k = 0; k < NSLOTS; k++) d.action[st][k] = bydefault;
+        for (int k = 0; k < NSLOTS; k++)
+            d.action[st][k] = bydefault;
         for (int i = s.reduce; i < s.reduce + s.nreduce; i++)
             d.action[st][tokslot(reducetab[i].symbol)] = static_cast<short>(~reducetab[i].target);
         for (int i = s.shift; i < s.shift + s.nshift; i++)
             d.action[st][tokslot(shifttab[i].symbol)] =
                 shifttab[i].target == ACCEPTSTATE ? ACCEPTACT : shifttab[i].target;
-        if (!s.consistent) d.action[st][NOSLOT] = READACT;
-        for (int n = 0; n < NNONTERMS; n++) d.go[st][n] = -1;
-        for (int i = s.go; i < s.go + s.ngo; i++) d.go[st][gototab[i].symbol] = gototab[i].target;
+        if (!s.consistent)
+            d.action[st][NOSLOT] = READACT;
+        for (int n = 0; n < NNONTERMS; n++)
+            d.go[st][n] = -1;
+        for (int i = s.go; i < s.go + s.ngo; i++)
+            d.go[st][gototab[i].symbol] = gototab[i].target;
     }
     return d;
 }
@@ -134,9 +153,11 @@ constexpr DenseTables makedense() {
 constexpr DenseTables dense = makedense();
 
 // The left side of every rule is a nonterminal of the tables.
-constexpr bool leftsides() {
+constexpr bool leftsides()
+{
     for (const ParseRule &r : parserules)
-        if (r.left < 0 || r.left >= NNONTERMS || r.length < 0) return false;
+        if (r.left < 0 || r.left >= NNONTERMS || r.length < 0)
+            return false;
     return true;
 }
 static_assert(leftsides(), "a rule's left side is not a nonterminal of the tables");
@@ -144,26 +165,31 @@ static_assert(leftsides(), "a rule's left side is not a nonterminal of the table
 // Every rule has its entry in the table of actions.
 static_assert(NRULES <= MAXRULES);
 
-int giveup() {
+int giveup()
+{
     freestacks();
     return 1;
 }
 
-}  // namespace
+} // namespace
 
-int yyparse() {
+int yyparse()
+{
     freestacks();
     yyerrflag = 0;
-    if (!makeroom(-1)) return giveup();
+    if (!makeroom(-1))
+        return giveup();
     // The top entries of the two stacks, and the last entry they have room
     // for; they move with the stacks when these grow.
     int *sp = statestack;
     Token *vp = valuestack;
     int *spend = statestack + stackroom - 1;
     auto room = [&]() {
-        if (sp < spend) return true;
+        if (sp < spend)
+            return true;
         int top = static_cast<int>(sp - statestack);
-        if (!makeroom(top)) return false;
+        if (!makeroom(top))
+            return false;
         sp = statestack + top;
         vp = valuestack + top;
         spend = statestack + stackroom - 1;
@@ -171,24 +197,26 @@ int yyparse() {
     };
     *sp = 0;
     *vp = notoken();
-    int slot = NOSLOT;  // column of the token held
+    int slot = NOSLOT; // column of the token held
     for (;;) {
         int act = dense.action[*sp][slot];
         if (act == READACT) {
             slot = tokslot(yylex());
             act = dense.action[*sp][slot];
         }
-        if (act >= 0) {  // a shift
-            if (!room()) return giveup();
+        if (act >= 0) { // a shift
+            if (!room())
+                return giveup();
             *++sp = act;
             *++vp = yylval;
             slot = NOSLOT;
-            if (yyerrflag > 0) yyerrflag--;
+            if (yyerrflag > 0)
+                yyerrflag--;
             continue;
         }
 
         int rule = ~act;
-        if (rule < NRULES) {  // act < 0 here, so rule >= 0
+        if (rule < NRULES) { // act < 0 here, so rule >= 0
             int len = parserules[rule].length;
             int left = parserules[rule].left;
             if (len == 1) {
@@ -203,11 +231,12 @@ int yyparse() {
                 // that the action passes on unchanged
                 sp -= len;
                 vp -= len;
-                doaction(rule, vp, &vp[1]);  // vp[0] is $0, vp[k] is $k
+                doaction(rule, vp, &vp[1]); // vp[0] is $0, vp[k] is $k
             } else {
                 yyval = notoken();
                 doaction(rule, vp, &yyval);
-                if (!room()) return giveup();
+                if (!room())
+                    return giveup();
                 vp[1] = yyval;
             }
             sp[1] = dense.go[sp[0]][left];
@@ -216,31 +245,36 @@ int yyparse() {
             continue;
         }
 
-        if (act == ACCEPTACT) {  // end of input after a whole text
+        if (act == ACCEPTACT) { // end of input after a whole text
             freestacks();
             return 0;
         }
 
         // A syntax error: the held token has no action in this state.
-        if (yyerrflag == 0) yyerror("syntax error");
+        if (yyerrflag == 0)
+            yyerror("syntax error");
         if (yyerrflag < 3) {
             // Resume at the nearest state that shifts error, with the same
             // token; three real tokens must be shifted before the next
             // error is reported.
             yyerrflag = 3;
             int top = static_cast<int>(sp - statestack);
-            while (top >= 0 && parsestates[statestack[top]].errshift < 0) top--;
-            if (top < 0) return giveup();
+            while (top >= 0 && parsestates[statestack[top]].errshift < 0)
+                top--;
+            if (top < 0)
+                return giveup();
             sp = statestack + top;
             vp = valuestack + top;
-            if (!room()) return giveup();
+            if (!room())
+                return giveup();
             int next = parsestates[*sp].errshift;
             *++sp = next;
             *++vp = yylval;
         } else {
             // Still recovering: skip the token and try the next one in the
             // same state.
-            if (slot == EOFSLOT) return giveup();
+            if (slot == EOFSLOT)
+                return giveup();
             slot = NOSLOT;
         }
     }

@@ -35,9 +35,9 @@ inline void doaction(int rule, Token *rhs, Token *val)
 }
 
 // ---- Statement routines -------------------------------------------------
-extern short errref;   // a syntax error inside a reference list
-extern short lflag;    // the proposition just reduced carries a label
-extern int tempcnt;    // nextfree saved while a consider's existential is checked
+extern short errref; // a syntax error inside a reference list
+extern short lflag;  // the proposition just reduced carries a label
+extern int tempcnt;  // nextfree saved while a consider's existential is checked
 
 void axiom1(Token label, Token sentence);
 Token prop1(Token sentence);
@@ -50,4 +50,4 @@ void stat3(Token value);
 Token choice1(Token vars, Token proposition);
 void dist1();
 void dist2(Token label);
-void runcheck();  // the pending check of a statement or reasoning item
+void runcheck(); // the pending check of a statement or reasoning item

@@ -16,7 +16,10 @@ short errref;
 short lflag;
 int tempcnt;
 
-static bool nonewerror() { return noninfererrs == temperr; }
+static bool nonewerror()
+{
+    return noninfererrs == temperr;
+}
 
 // Makes the chain of a sentence value the list's content and stores it as
 // sentence sntcnt.

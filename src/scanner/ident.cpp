@@ -13,7 +13,7 @@
 IdentSlot xids[NIDENTS];
 char idents[POOLSIZE];
 int identslength = 0;
-int idcnt = 255;  // stored identifiers plus 255
+int idcnt = 255; // stored identifiers plus 255
 
 // The slots in use, one bit each, so that a new identifier's first free
 // slot from its start slot on is found a word at a time rather than by

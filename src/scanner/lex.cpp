@@ -21,12 +21,12 @@ Token yylval;
 int lineno = 1;
 int columnno = 0;
 
-static long lexpos = 0;  // next byte of intext to scan
+static long lexpos = 0; // next byte of intext to scan
 
 // The last search for a line end (nextlineend below).
-static const char *endtext = nullptr;  // the input it was made in
-static long endfrom = 0;               // where it started
-static long endat = -1;                // the line end it found
+static const char *endtext = nullptr; // the input it was made in
+static long endfrom = 0;              // where it started
+static long endat = -1;               // the line end it found
 
 void lexrestart()
 {
@@ -43,7 +43,10 @@ struct Keyword {
     int kind;
 };
 
-#define KW(text, code, kind) {text, static_cast<int>(sizeof(text)) - 1, code, kind}
+#define KW(text, code, kind)                                                                       \
+    {                                                                                              \
+        text, static_cast<int>(sizeof(text)) - 1, code, kind                                       \
+    }
 
 // In rule order, which is also by length.
 static constexpr Keyword keywords[] = {
@@ -82,11 +85,11 @@ constexpr int NKEYWORDS = sizeof keywords / sizeof keywords[0];
 // the scanner makes of every word as it reads it), open addressed: a word
 // is looked for from the entry of its hash on up to the first empty one,
 // and its text compared only where the whole hash agrees.
-constexpr int KWINDEXSIZE = 256;  // a power of two, many times the keywords
+constexpr int KWINDEXSIZE = 256; // a power of two, many times the keywords
 static_assert(NKEYWORDS < KWINDEXSIZE && NKEYWORDS < 127);
 struct KeywordIndex {
     unsigned hash[KWINDEXSIZE];
-    signed char keyword[KWINDEXSIZE];  // entry of keywords plus 1, 0 for none
+    signed char keyword[KWINDEXSIZE]; // entry of keywords plus 1, 0 for none
 };
 static constexpr KeywordIndex makekwindex()
 {
@@ -127,35 +130,29 @@ struct Punct {
     int kind;
 };
 static constexpr Punct puncts[] = {
-    {':', TK_COLON, -1},
-    {';', TK_SEMICOLON, 28},
-    {'&', TK_AMP, CONJSY},
-    {'(', TK_LPAREN, 19},
-    {')', TK_RPAREN, 20},
-    {'[', TK_LBRACKET, 21},
-    {']', TK_RBRACKET, 22},
-    {',', TK_COMMA, 27},
-    {'=', TK_EQUAL, EQUALSY},
+    {':', TK_COLON, -1},    {';', TK_SEMICOLON, 28}, {'&', TK_AMP, CONJSY},
+    {'(', TK_LPAREN, 19},   {')', TK_RPAREN, 20},    {'[', TK_LBRACKET, 21},
+    {']', TK_RBRACKET, 22}, {',', TK_COMMA, 27},     {'=', TK_EQUAL, EQUALSY},
 };
 
 // What a byte can begin: the scanner looks at the class of the byte at the
 // scan point to know which rules can match there.
 enum CharClass : unsigned char {
-    CC_OTHER,  // only rule 45
-    CC_ID,     // letters, digits, underscore: rules 7 to 34
+    CC_OTHER, // only rule 45
+    CC_ID,    // letters, digits, underscore: rules 7 to 34
     CC_BLANK,
     CC_TAB,
     CC_LF,
-    CC_CR,     // a line end before a line feed, else rule 45
-    CC_MARK,   // '!', '*', '=': a comment line when doubled, else rule 44 or 45
-    CC_LT,     // "<>", else rule 45
-    CC_PUNCT,  // rules 36 to 43
+    CC_CR,    // a line end before a line feed, else rule 45
+    CC_MARK,  // '!', '*', '=': a comment line when doubled, else rule 44 or 45
+    CC_LT,    // "<>", else rule 45
+    CC_PUNCT, // rules 36 to 43
 };
 // With the class, what the byte is as a token of its own (rules 36 to 45):
 // its code and kind.
 struct CharInfo {
     unsigned char cls;
-    signed char kind;  // -1 leaves the previous kind
+    signed char kind; // -1 leaves the previous kind
     short code;
 };
 struct CharTable {
@@ -165,8 +162,8 @@ static constexpr CharTable makechars()
 {
     CharTable t{};
     for (int c = 0; c < 256; c++) {
-        bool id = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '_';
+        bool id =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         // rule 45: the character's own code; a NUL byte must not read as
         // end of input
         t.of[c] = {id ? CC_ID : CC_OTHER, -1, static_cast<short>(c == 0 ? TK_NULBYTE : c)};
@@ -311,7 +308,7 @@ static int word(long p)
 // anything else.
 int yylex()
 {
-    long p = lexpos;  // the scan point, kept here over blanks and line ends
+    long p = lexpos; // the scan point, kept here over blanks and line ends
     for (;;) {
         if (p >= inlen) {
             lexpos = p;
@@ -320,9 +317,8 @@ int yylex()
         }
         unsigned char c = at(p);
         switch (chars.of[c].cls) {
-        case CC_ID:
-            return word(p);
-        case CC_BLANK: {  // rule 4, for a whole run of blanks
+        case CC_ID: return word(p);
+        case CC_BLANK: { // rule 4, for a whole run of blanks
             long q = p + 1;
             while (at(q) == ' ')
                 q++;
@@ -330,11 +326,11 @@ int yylex()
             p = q;
             continue;
         }
-        case CC_TAB:  // rule 5
+        case CC_TAB: // rule 5
             p++;
             columnno = 8 * (columnno / 8 + 1);
             continue;
-        case CC_LF:  // rule 6
+        case CC_LF: // rule 6
             p++;
             lineno++;
             columnno = 0;
@@ -346,7 +342,7 @@ int yylex()
             lineno++;
             columnno = 0;
             continue;
-        case CC_MARK:  // rules 1 to 3: comment lines
+        case CC_MARK: // rules 1 to 3: comment lines
             if (p + 1 < inlen && at(p + 1) == c) {
                 long len = commentlength(p);
                 if (len > 0) {
@@ -359,7 +355,7 @@ int yylex()
                 }
             }
             return single(p, c);
-        case CC_LT:  // rule 35: "<>"
+        case CC_LT: // rule 35: "<>"
             if (p + 1 < inlen && at(p + 1) == '>') {
                 lexpos = p + 2;
                 place(intext + p, 2, 2);
@@ -367,8 +363,7 @@ int yylex()
                 return TK_NE;
             }
             return single(p, c);
-        default:
-            return single(p, c);
+        default: return single(p, c);
         }
     }
 }

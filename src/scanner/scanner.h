@@ -54,9 +54,9 @@ enum {
 // accepts, so that it is a syntax error and never reads as end of input.
 constexpr int TK_NULBYTE = 1;
 
-extern Token yylval;   // the token just scanned
-extern int lineno;     // current input line, from 1
-extern int columnno;   // columns used on the current line
+extern Token yylval; // the token just scanned
+extern int lineno;   // current input line, from 1
+extern int columnno; // columns used on the current line
 
 // Returns the next token code, 0 at end of input; fills yylval.  The
 // scanner reads the input text (intext, inlen of driver.h), which a NUL
@@ -66,13 +66,13 @@ int yylex();
 void lexrestart();
 
 // ---- Identifier table ----------------------------------------------------
-constexpr int NIDENTS = 257;     // slots of the table
-constexpr int POOLSIZE = 3000;   // characters of the pool
-constexpr int MAXIDLEN = 100;    // characters of one identifier
+constexpr int NIDENTS = 257;   // slots of the table
+constexpr int POOLSIZE = 3000; // characters of the pool
+constexpr int MAXIDLEN = 100;  // characters of one identifier
 
 struct IdentSlot {
-    int offset;  // 1-based position of the first character in the pool
-    int length;  // number of characters, 0 for a free slot
+    int offset; // 1-based position of the first character in the pool
+    int length; // number of characters, 0 for a free slot
 };
 extern IdentSlot xids[NIDENTS];
 extern char idents[POOLSIZE];
@@ -83,7 +83,10 @@ extern int idcnt;
 // both among the keywords (lex.cpp) and in the identifier side index
 // below; it adds each character as it reads it.
 constexpr unsigned SIDEHASHSTART = 2166136261u;
-constexpr unsigned sidehash(unsigned h, unsigned char c) { return (h ^ c) * 16777619u; }
+constexpr unsigned sidehash(unsigned h, unsigned char c)
+{
+    return (h ^ c) * 16777619u;
+}
 
 // A side index over the table finds a known identifier without walking
 // the probe runs of the table itself, which grow long as it fills: the
@@ -91,10 +94,10 @@ constexpr unsigned sidehash(unsigned h, unsigned char c) { return (h ^ c) * 1677
 // Each entry keeps the identifier's whole side hash, so that the text is
 // compared only where the hashes agree.  The table decides every
 // identifier number; the index only finds the slot faster.
-constexpr int SIDESIZE = 1024;  // a power of two, four times the slots
+constexpr int SIDESIZE = 1024; // a power of two, four times the slots
 struct SideEntry {
-    unsigned hash;  // sidehash of the identifier's characters
-    int slot;       // slot + 1; 0 is an empty entry
+    unsigned hash; // sidehash of the identifier's characters
+    int slot;      // slot + 1; 0 is an empty entry
 };
 extern SideEntry sideindex[SIDESIZE];
 

@@ -11,30 +11,59 @@
 #include "checker/checker.h"
 #include "driver/driver.h"
 
-namespace {
+namespace
+{
 
 // Identifier numbers of types and predicates.
 constexpr int T = 300, U = 301, P = 310, Q = 311, R = 312;
 
-StoredToken at(int n) { return {ATOMSY, n, 0, 0}; }
-StoredToken id(int p) { return {IDENT, p, 0, 0}; }
-StoredToken cn(int k) { return {CONSTANT, k, 0, 0}; }
-StoredToken dc(int k) { return {DECLARED, k, 0, 0}; }
-StoredToken bd(int k) { return {BOUND, k, 0, 0}; }
-StoredToken eq() { return {EQUALSY, 2, 0, 0}; }
-StoredToken no() { return {NOTSY, 1, 0, 0}; }
-StoredToken cj(int n) { return {CONJSY, n, 0, 0}; }
-StoredToken fa(int t) { return {FORSY, t, 0, 0}; }
+StoredToken at(int n)
+{
+    return {ATOMSY, n, 0, 0};
+}
+StoredToken id(int p)
+{
+    return {IDENT, p, 0, 0};
+}
+StoredToken cn(int k)
+{
+    return {CONSTANT, k, 0, 0};
+}
+StoredToken dc(int k)
+{
+    return {DECLARED, k, 0, 0};
+}
+StoredToken bd(int k)
+{
+    return {BOUND, k, 0, 0};
+}
+StoredToken eq()
+{
+    return {EQUALSY, 2, 0, 0};
+}
+StoredToken no()
+{
+    return {NOTSY, 1, 0, 0};
+}
+StoredToken cj(int n)
+{
+    return {CONJSY, n, 0, 0};
+}
+StoredToken fa(int t)
+{
+    return {FORSY, t, 0, 0};
+}
 
 struct Set2 {
     evalset t, f;
 };
 
-class CheckerTest : public ::testing::Test {
-protected:
+class CheckerTest : public ::testing::Test
+{
+  protected:
     Token loc{};
-    int stored = 0;    // sentences placed in the store
-    int storeend = 0;  // next free store record
+    int stored = 0;   // sentences placed in the store
+    int storeend = 0; // next free store record
     int counts[3] = {0, 0, 0};
 
     void SetUp() override
@@ -154,9 +183,8 @@ TEST_F(CheckerTest, CopiesSignsConjunctionsAndDeclaredTerms)
     checkindex = 0;
     bigindex = sntarray[s];
     ASSERT_EQ(appendsnt(loc), 1);
-    CheckEntry want[] = {{NEGATIVE, 10}, {CONJSY, 2},  {POSITIVE, 4}, {ATOMSY, 1},
-                         {IDENT, P},     {CONSTANT, 203}, {NEGATIVE, 4}, {ATOMSY, 1},
-                         {IDENT, Q},     {CONSTANT, 1}};
+    CheckEntry want[] = {{NEGATIVE, 10},  {CONJSY, 2},   {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P},
+                         {CONSTANT, 203}, {NEGATIVE, 4}, {ATOMSY, 1},   {IDENT, Q},  {CONSTANT, 1}};
     ASSERT_EQ(checkindex, 10);
     for (int i = 0; i < 10; i++) {
         EXPECT_EQ(check[i].kind, want[i].kind) << "entry " << i;
@@ -205,8 +233,8 @@ TEST_F(CheckerTest, CheckFormOfTheUniversalExample)
     int s1 = store({fa(T), at(1), id(P), bd(1)});
     int s2 = store({at(1), id(P), cn(a)});
     EXPECT_EQ(judge({s1}, s2), 0);
-    CheckEntry want[] = {{POSITIVE, 6}, {FORSY, T},  {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P},
-                         {BOUND, 1},    {NEGATIVE, 4}, {ATOMSY, 1},  {IDENT, P},  {CONSTANT, a}};
+    CheckEntry want[] = {{POSITIVE, 6}, {FORSY, T},    {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P},
+                         {BOUND, 1},    {NEGATIVE, 4}, {ATOMSY, 1},   {IDENT, P},  {CONSTANT, a}};
     for (int i = 0; i < 10; i++) {
         EXPECT_EQ(check[i].kind, want[i].kind) << "entry " << i;
         EXPECT_EQ(check[i].val, want[i].val) << "entry " << i;
@@ -250,8 +278,16 @@ TEST_F(CheckerTest, NegativeAtomWantedTrueIsFalseInItsEvaluation)
 TEST_F(CheckerTest, DisjunctionGivesItsBranchesInOrder)
 {
     // P[a] or Q[a]: NEGATIVE conjunction of NEGATIVE P[a] and NEGATIVE Q[a]
-    form({{NEGATIVE, 10}, {CONJSY, 2}, {NEGATIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {CONSTANT, 1},
-          {NEGATIVE, 4}, {ATOMSY, 1}, {IDENT, Q}, {CONSTANT, 1}});
+    form({{NEGATIVE, 10},
+          {CONJSY, 2},
+          {NEGATIVE, 4},
+          {ATOMSY, 1},
+          {IDENT, P},
+          {CONSTANT, 1},
+          {NEGATIVE, 4},
+          {ATOMSY, 1},
+          {IDENT, Q},
+          {CONSTANT, 1}});
     expectlist(whentrue(1, loc), {{1, 0}, {2, 0}});
     EXPECT_EQ(checkindex, 10);
     EXPECT_EQ(freecount(), MAXEVALS - 2);
@@ -260,11 +296,10 @@ TEST_F(CheckerTest, DisjunctionGivesItsBranchesInOrder)
 TEST_F(CheckerTest, BasicSentencesAreNumberedByPlainEntries)
 {
     // P[a], P[b], a = b, b = a, not P[a]: the classes are not used yet
-    form({{POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {CONSTANT, 1},
-          {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {CONSTANT, 2},
-          {POSITIVE, 4}, {EQUALSY, 2}, {CONSTANT, 1}, {CONSTANT, 2},
-          {POSITIVE, 4}, {EQUALSY, 2}, {CONSTANT, 2}, {CONSTANT, 1},
-          {NEGATIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {CONSTANT, 1}});
+    form({{POSITIVE, 4}, {ATOMSY, 1},   {IDENT, P},    {CONSTANT, 1}, {POSITIVE, 4},
+          {ATOMSY, 1},   {IDENT, P},    {CONSTANT, 2}, {POSITIVE, 4}, {EQUALSY, 2},
+          {CONSTANT, 1}, {CONSTANT, 2}, {POSITIVE, 4}, {EQUALSY, 2},  {CONSTANT, 2},
+          {CONSTANT, 1}, {NEGATIVE, 4}, {ATOMSY, 1},   {IDENT, P},    {CONSTANT, 1}});
     Set2 want[] = {{1, 0}, {2, 0}, {4, 0}, {8, 0}, {0, 1}};
     for (Set2 w : want)
         expectlist(whentrue(1, loc), {w});
@@ -307,12 +342,12 @@ TEST_F(CheckerTest, InsertingAnEqualEvaluationMovesItToTheHead)
     int tail = nexteval[l];
     inserteval(1, 0, &l, loc);
     expectlist(l, {{1, 0}, {2, 0}});
-    EXPECT_EQ(l, tail);  // the member's record was freed first and reused
+    EXPECT_EQ(l, tail); // the member's record was freed first and reused
     EXPECT_EQ(freecount(), MAXEVALS - 2);
 
-    inserteval(3, 0, &l, loc);  // more specific than a member: not added
+    inserteval(3, 0, &l, loc); // more specific than a member: not added
     expectlist(l, {{1, 0}, {2, 0}});
-    inserteval(0, 0, &l, loc);  // more general than both: they go
+    inserteval(0, 0, &l, loc); // more general than both: they go
     expectlist(l, {{0, 0}});
     EXPECT_EQ(freecount(), MAXEVALS - 1);
 }
@@ -323,7 +358,7 @@ TEST_F(CheckerTest, ProductListsConsistentUnionsInReverseOrder)
     int b = mk({{2, 0}, {4, 0}});
     int r = matchevals(a, b, loc);
     expectlist(r, {{4, 1}, {2, 1}, {5, 0}, {3, 0}});
-    EXPECT_EQ(freecount(), MAXEVALS - 4);  // both operands were consumed
+    EXPECT_EQ(freecount(), MAXEVALS - 4); // both operands were consumed
 
     freshpool();
     r = matchevals(mk({{1, 0}}), mk({{0, 1}, {2, 0}}), loc);
@@ -331,7 +366,7 @@ TEST_F(CheckerTest, ProductListsConsistentUnionsInReverseOrder)
 
     freshpool();
     r = matchevals(mk({{1, 0}, {0, 0}}), mk({{2, 0}}), loc);
-    expectlist(r, {{2, 0}});  // {2} removes the earlier, more specific {1,2}
+    expectlist(r, {{2, 0}}); // {2} removes the earlier, more specific {1,2}
     EXPECT_EQ(freecount(), MAXEVALS - 1);
 }
 
@@ -369,7 +404,7 @@ TEST_F(CheckerTest, UnionKeepsSurvivorsOfAReversedThenB)
     freshpool();
     int a = mk({{1, 0}});
     r = joinevals(a, mk({{1, 0}}));
-    EXPECT_EQ(r, a);  // a tie goes to the member of a
+    EXPECT_EQ(r, a); // a tie goes to the member of a
     expectlist(r, {{1, 0}});
     EXPECT_EQ(freecount(), MAXEVALS - 1);
 
@@ -396,7 +431,7 @@ TEST_F(CheckerTest, PutequalMergesWholeClasses)
     EXPECT_EQ(eqclass[2], 2);
     EXPECT_EQ(eqclass[3], 2);
     EXPECT_EQ(eqclass[4], 4);
-    putequal(400, 4);  // the last let variable's slot
+    putequal(400, 4); // the last let variable's slot
     putequal(4, 3);
     EXPECT_TRUE(sameclass(400, 1));
     EXPECT_FALSE(sameclass(401, 401));
@@ -421,7 +456,7 @@ TEST_F(CheckerTest, InstanceSubsumptionAndMerge)
         emptyinst(a);
         emptyinst(b);
         a[1] = c.a1, a[2] = c.a2, b[1] = c.b1, b[2] = c.b2;
-        a[3] = 9;  // beyond bdnbr: never compared
+        a[3] = 9; // beyond bdnbr: never compared
         EXPECT_EQ(whichinst(a, b), c.which) << c.a1 << c.a2 << c.b1 << c.b2;
         EXPECT_EQ(instmatch(a, b, u), c.match) << c.a1 << c.a2 << c.b1 << c.b2;
         if (c.match) {
@@ -431,8 +466,9 @@ TEST_F(CheckerTest, InstanceSubsumptionAndMerge)
     }
 }
 
-class InstTest : public CheckerTest {
-protected:
+class InstTest : public CheckerTest
+{
+  protected:
     void SetUp() override
     {
         CheckerTest::SetUp();
@@ -513,8 +549,16 @@ TEST_F(InstTest, OnlyAssignedBasicSentencesGiveInstances)
 {
     int a = constant(T);
     // for x being T holds P[x], then P[a]
-    form({{POSITIVE, 6}, {FORSY, T}, {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {BOUND, 1},
-          {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {CONSTANT, a}});
+    form({{POSITIVE, 6},
+          {FORSY, T},
+          {POSITIVE, 4},
+          {ATOMSY, 1},
+          {IDENT, P},
+          {BOUND, 1},
+          {POSITIVE, 4},
+          {ATOMSY, 1},
+          {IDENT, P},
+          {CONSTANT, a}});
     basnbr = 1;
     basics[0] = {MARKTRUE, 6, 1};
     basics[1] = {MARKNONE, 4, 7};
@@ -532,11 +576,10 @@ TEST_F(InstTest, ConjunctionMultipliesSmallestListFirst)
 {
     int a = constant(T), b = constant(T);
     // P[x] & Q[y] wanted true, with P[a], P[b] and Q[a] true
-    form({{POSITIVE, 10}, {CONJSY, 2}, {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {BOUND, 1},
-          {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, Q}, {BOUND, 2},
-          {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {CONSTANT, a},
-          {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, P}, {CONSTANT, b},
-          {POSITIVE, 4}, {ATOMSY, 1}, {IDENT, Q}, {CONSTANT, a}});
+    form({{POSITIVE, 10}, {CONJSY, 2},   {POSITIVE, 4}, {ATOMSY, 1},  {IDENT, P},    {BOUND, 1},
+          {POSITIVE, 4},  {ATOMSY, 1},   {IDENT, Q},    {BOUND, 2},   {POSITIVE, 4}, {ATOMSY, 1},
+          {IDENT, P},     {CONSTANT, a}, {POSITIVE, 4}, {ATOMSY, 1},  {IDENT, P},    {CONSTANT, b},
+          {POSITIVE, 4},  {ATOMSY, 1},   {IDENT, Q},    {CONSTANT, a}});
     basnbr = 2;
     basics[0] = {MARKTRUE, 4, 11};
     basics[1] = {MARKTRUE, 4, 15};
@@ -580,9 +623,9 @@ TEST_F(CheckerTest, ContradictionsAndNegatedStatements)
     EXPECT_EQ(judge({contra}, q), 0);
     EXPECT_EQ(judge({pa, npa}, contra), 0);
     EXPECT_EQ(judge({pa, npa}, q), 0);
-    EXPECT_EQ(basnbr, 1);  // P[a] met with both signs is one basic sentence
+    EXPECT_EQ(basnbr, 1); // P[a] met with both signs is one basic sentence
     EXPECT_EQ(judge({npa}, npa), 0);
-    EXPECT_EQ(check[4].kind, POSITIVE);  // the statement's NEGATIVE, flipped
+    EXPECT_EQ(check[4].kind, POSITIVE); // the statement's NEGATIVE, flipped
     EXPECT_EQ(judge({pa}, contra), 99);
     EXPECT_EQ(judge({}, contra), 99);
 }
@@ -612,19 +655,19 @@ TEST_F(CheckerTest, UniversalPremisesAndExistentialStatements)
 TEST_F(CheckerTest, ConstantTypesFollowTheVariableTable)
 {
     constant(T);
-    int nox = store({fa(U), no(), eq(), bd(1), bd(1)});  // for x being U holds not x = x
+    int nox = store({fa(U), no(), eq(), bd(1), bd(1)}); // for x being U holds not x = x
     int contra = store({no(), cj(0)});
-    EXPECT_EQ(judge({nox}, contra), 99);  // no constant of type U
+    EXPECT_EQ(judge({nox}, contra), 99); // no constant of type U
     int b = constant(U);
-    int nop = store({fa(U), no(), at(1), id(P), bd(1)});  // for x being U holds not P[x]
+    int nop = store({fa(U), no(), at(1), id(P), bd(1)}); // for x being U holds not P[x]
     int pb = store({at(1), id(P), cn(b)});
     EXPECT_EQ(judge({nox}, contra), 0);
     EXPECT_EQ(judge({nop, pb}, contra), 0);
-    --varcnt;  // b leaves the table: it is no constant of type U any more
+    --varcnt; // b leaves the table: it is no constant of type U any more
     EXPECT_EQ(judge({nox}, contra), 99);
     EXPECT_EQ(judge({nop, pb}, contra), 99);
     --counts[CONSTANT - BOUND];
-    constant(T);  // its number, now of type T
+    constant(T); // its number, now of type T
     EXPECT_EQ(judge({nox}, contra), 99);
     constant(U);
     EXPECT_EQ(judge({nox}, contra), 0);
@@ -632,7 +675,7 @@ TEST_F(CheckerTest, ConstantTypesFollowTheVariableTable)
     counts[CONSTANT - BOUND] = 0;
     constant(U);
     EXPECT_EQ(judge({nox}, contra), 0);
-    table->vars[1].type = T;  // the same entry retyped in place
+    table->vars[1].type = T; // the same entry retyped in place
     EXPECT_EQ(judge({nox}, contra), 99);
 }
 
@@ -676,13 +719,13 @@ TEST_F(CheckerTest, TooManyEvaluationsAbandonTheCheck)
     for (int i = 0; i < 10; i++)
         ors[i] = store({no(), cj(2), no(), at(0), id(400 + 2 * i), no(), at(0), id(401 + 2 * i)});
     int contra = store({no(), cj(0)});
-    EXPECT_EQ(judge({ors[0], ors[1], ors[2], ors[3], ors[4], ors[5], ors[6], ors[7], ors[8]},
-                    contra),
-              99);
-    EXPECT_EQ(judge({ors[0], ors[1], ors[2], ors[3], ors[4], ors[5], ors[6], ors[7], ors[8],
-                     ors[9]},
-                    contra),
-              104);
+    EXPECT_EQ(
+        judge({ors[0], ors[1], ors[2], ors[3], ors[4], ors[5], ors[6], ors[7], ors[8]}, contra),
+        99);
+    EXPECT_EQ(
+        judge({ors[0], ors[1], ors[2], ors[3], ors[4], ors[5], ors[6], ors[7], ors[8], ors[9]},
+              contra),
+        104);
     EXPECT_EQ(errcnt, 2);
 }
 
@@ -701,8 +744,8 @@ TEST_F(CheckerTest, InstancesOfNestedQuantifiersAndEqualities)
     int ab = store({eq(), cn(a), cn(b)});
     int ua = store({eq(), cn(u), cn(a)});
     int au = store({eq(), cn(a), cn(u)});
-    EXPECT_EQ(judge({xa}, ba), 0);  // matched directly
-    EXPECT_EQ(judge({xa}, ab), 0);  // matched crosswise
+    EXPECT_EQ(judge({xa}, ba), 0); // matched directly
+    EXPECT_EQ(judge({xa}, ab), 0); // matched crosswise
     EXPECT_EQ(judge({xa}, ua), 99);
     EXPECT_EQ(judge({xa}, au), 99);
 
@@ -765,4 +808,4 @@ TEST_F(CheckerTest, InstancePoolLimitsOneUniversalSentence)
     EXPECT_EQ(errs[2].errnum, 99);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 struct IndexListTest : ::testing::Test {
     IndexList *l = nullptr;
@@ -58,15 +59,15 @@ TEST_F(IndexListTest, FullListRefusesWithoutChange)
 
 TEST_F(IndexListTest, InsertMaintainsFirstAndLast)
 {
-    int a = linsert(-1, l);   // empty list: a is first and last
+    int a = linsert(-1, l); // empty list: a is first and last
     EXPECT_EQ(lfirst(l), a);
     EXPECT_EQ(llast(l), a);
-    int b = linsert(a, l);    // after the last: b becomes last
+    int b = linsert(a, l); // after the last: b becomes last
     EXPECT_EQ(llast(l), b);
-    int c = linsert(-1, l);   // at the front of a non-empty list
+    int c = linsert(-1, l); // at the front of a non-empty list
     EXPECT_EQ(lfirst(l), c);
     EXPECT_EQ(llast(l), b);
-    int d = linsert(c, l);    // in the middle
+    int d = linsert(c, l); // in the middle
     EXPECT_EQ(walk(lfirst(l)), std::to_string(c) + " " + std::to_string(d) + " " +
                                    std::to_string(a) + " " + std::to_string(b));
     EXPECT_EQ(llast(l), b);
@@ -77,13 +78,13 @@ TEST_F(IndexListTest, AppendAfterANodeCutsOffItsSuccessor)
     int a = lappend(-1, l);
     int b = lappend(a, l);
     int c = lappend(b, l);
-    int d = lappend(a, l);  // replaces b as a's successor
+    int d = lappend(a, l); // replaces b as a's successor
     EXPECT_EQ(walk(a), std::to_string(a) + " " + std::to_string(d));
     // b and c stay allocated: the next slot handed out is a fresh one.
     EXPECT_EQ(walk(b), std::to_string(b) + " " + std::to_string(c));
     EXPECT_EQ(lappend(-1, l), 4);
     EXPECT_EQ(lappend(-1, l), -1);
-    EXPECT_EQ(lfirst(l), -1);  // appends never touch the list itself
+    EXPECT_EQ(lfirst(l), -1); // appends never touch the list itself
 }
 
 TEST_F(IndexListTest, JoinRefusals)
@@ -92,7 +93,9 @@ TEST_F(IndexListTest, JoinRefusals)
     int a2 = lappend(a, l);
     int b = lappend(-1, l);
     int freehead = l->free;
-    struct { int a, b; } refused[] = {
+    struct {
+        int a, b;
+    } refused[] = {
         {a, -1}, {-1, b}, {a, freehead}, {freehead, a}, {7, b}, {-3, b},
     };
     for (auto r : refused) {
@@ -110,14 +113,14 @@ TEST_F(IndexListTest, DeleteOnlyElementAndNonElements)
 {
     int a = linsert(-1, l);
     int detached = lappend(-1, l);
-    EXPECT_EQ(ldelete(detached, l), 0);  // on a chain, not in the list
+    EXPECT_EQ(ldelete(detached, l), 0); // on a chain, not in the list
     EXPECT_EQ(ldelete(-1, l), 0);
     EXPECT_EQ(ldelete(5, l), 0);
     EXPECT_EQ(ldelete(a, l), 1);
     EXPECT_EQ(lfirst(l), -1);
     EXPECT_EQ(llast(l), -1);
-    EXPECT_EQ(l->free, a);                // pushed on the free chain
-    EXPECT_EQ(ldelete(a, l), 0);          // now free: not an element
+    EXPECT_EQ(l->free, a);       // pushed on the free chain
+    EXPECT_EQ(ldelete(a, l), 0); // now free: not an element
     EXPECT_EQ(linsert(-1, l), a);
 }
 
@@ -148,7 +151,7 @@ TEST_F(IndexListTest, IsInFindsPredecessors)
     int c = lappend(b, l);
     EXPECT_EQ(is_in(a, a, l), -1);
     EXPECT_EQ(is_in(c, a, l), b);
-    EXPECT_EQ(is_in(-1, a, l), c);  // every chain ends with -1
+    EXPECT_EQ(is_in(-1, a, l), c); // every chain ends with -1
     EXPECT_EQ(is_in(4, a, l), -2);
     EXPECT_EQ(is_in(a, -1, l), -2);
     EXPECT_EQ(is_in(-1, -1, l), -1);
@@ -164,12 +167,12 @@ TEST_F(IndexListTest, CompleteThenWalkVisitsExactlyTheChain)
     EXPECT_EQ(lcomplete(a, l), a);
     EXPECT_EQ(lfirst(l), a);
     EXPECT_EQ(llast(l), c);
-    EXPECT_EQ(walk(lfirst(l)), std::to_string(a) + " " + std::to_string(b) + " " +
-                                   std::to_string(c));
+    EXPECT_EQ(walk(lfirst(l)),
+              std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
     EXPECT_EQ(lnext(c, l), -1);
     EXPECT_EQ(lcomplete(-1, l), -1);
     EXPECT_EQ(lcomplete(5, l), -1);
-    EXPECT_EQ(lfirst(l), a);  // refused completes change nothing
+    EXPECT_EQ(lfirst(l), a); // refused completes change nothing
     EXPECT_EQ(lnext(-1, l), -1);
     EXPECT_EQ(lnext(5, l), -1);
 }
@@ -181,39 +184,39 @@ TEST_F(IndexListTest, CompleteFindsTheEndAfterCutsAndRings)
 {
     struct Case {
         const char *what;
-        int (*build)(IndexList *l);  // returns the head to complete
+        int (*build)(IndexList *l); // returns the head to complete
         int last;
     } cases[] = {
         {"append cuts a joined chain",
          [](IndexList *l) {
-             int a = lappend(-1, l);             // 0
-             lappend(lappend(a, l), l);          // 1 2
-             int x = lappend(-1, l);             // 3
+             int a = lappend(-1, l);    // 0
+             lappend(lappend(a, l), l); // 1 2
+             int x = lappend(-1, l);    // 3
              ljoin(x, a, l);
-             lcomplete(x, l);                    // x a 1 2
-             lappend(a, l);                      // 4 replaces 1 after a
+             lcomplete(x, l); // x a 1 2
+             lappend(a, l);   // 4 replaces 1 after a
              return x;
          },
          4},
         {"delete from a joined chain",
          [](IndexList *l) {
-             int a = linsert(-1, l);             // 0
-             int b = linsert(a, l);              // 1
-             int x = lappend(-1, l);             // 2
+             int a = linsert(-1, l); // 0
+             int b = linsert(a, l);  // 1
+             int x = lappend(-1, l); // 2
              ljoin(x, a, l);
-             lcomplete(x, l);                    // x a b
+             lcomplete(x, l); // x a b
              ldelete(b, l);
              return x;
          },
          0},
         {"a chain joined to itself",
          [](IndexList *l) {
-             int a = lappend(-1, l);             // 0
-             lappend(a, l);                      // 1
-             ljoin(a, a, l);                     // 0 1 0 1 ...
+             int a = lappend(-1, l); // 0
+             lappend(a, l);          // 1
+             ljoin(a, a, l);         // 0 1 0 1 ...
              return a;
          },
-         0},  // where the walk of size - 1 steps from 0 stops
+         0}, // where the walk of size - 1 steps from 0 stops
     };
     for (const Case &c : cases) {
         lclear(l);
@@ -279,9 +282,9 @@ TEST(TokenList, FreedSlotIsOverwrittenWhenReused)
     TokenList *t = create(2);
     int a = insert(tok("a", IDENT, 300, 1, 1), -1, t);
     int b = insert(tok("b", IDENT, 301, 1, 3), a, t);
-    EXPECT_EQ(insert(tok("c", IDENT, 302, 1, 5), b, t), -1);  // full
+    EXPECT_EQ(insert(tok("c", IDENT, 302, 1, 5), b, t), -1); // full
     EXPECT_EQ(tdelete(a, t), 1);
-    EXPECT_STREQ(cont(a, t).name, "a");  // the Token stays until reuse
+    EXPECT_STREQ(cont(a, t).name, "a"); // the Token stays until reuse
     EXPECT_EQ(insert(tok("c", IDENT, 302, 1, 5), b, t), a);
     EXPECT_STREQ(cont(a, t).name, "c");
     EXPECT_EQ(last(t), a);
@@ -306,7 +309,7 @@ TEST(TokenListDeathTest, AppendToFullListEndsTheRun)
     static char text[] = "one\ntwo\nthree four\n";
     EXPECT_EXIT(
         {
-            dup2(2, 1);  // the listing, written on standard output, is read here
+            dup2(2, 1); // the listing, written on standard output, is read here
             intext = text;
             inlen = static_cast<long>(strlen(text));
             TokenList *t = create(1);
@@ -314,8 +317,9 @@ TEST(TokenListDeathTest, AppendToFullListEndsTheRun)
             append(tok("four", IDENT, 301, 3, 7), -1, t);
         },
         ::testing::ExitedWithCode(255),
-        "three four\n\\*\\*\\*\\*\\*\\*\\^\n\\*\\*    Implementation restriction:  sentence too long\n"
+        "three four\n\\*\\*\\*\\*\\*\\*\\^\n\\*\\*    Implementation restriction:  sentence too "
+        "long\n"
         "\\*\\*\n\\*\\*  Further checking abandoned\n\\*\\*\n!!\n!! S O R R Y\n");
 }
 
-}  // namespace
+} // namespace

@@ -6,7 +6,8 @@
 #include "analyzer/analyzer.h"
 #include "driver/driver.h"
 
-inline void freshtext() {
+inline void freshtext()
+{
     init_environ();
     errcnt = 0;
     errnum = 0;

@@ -11,39 +11,68 @@
 #include "driver/driver.h"
 #include "freshtext.h"
 
-namespace {
+namespace
+{
 
-class Proof : public ::testing::Test {
-protected:
-    void SetUp() override {
-        freshtext();
-    }
+class Proof : public ::testing::Test
+{
+  protected:
+    void SetUp() override { freshtext(); }
 };
 using ProofDeath = Proof;
 
 // Sentences are written one word per item: "&n" CONJSY(n), "~" NOTSY,
 // "Ft" FORSY of type t, "An" ATOMSY(n), "Pk" the predicate with identifier
 // number k, "=" EQUALSY, "bn", "cn", "dn" BOUND, CONSTANT, DECLARED n.
-Token word(const std::string &w) {
+Token word(const std::string &w)
+{
     Token t = notoken();
     t.line = 1;
     t.column = 1;
     int n = w.size() > 1 ? std::stoi(w.substr(1)) : 0;
     switch (w[0]) {
-    case '&': t.kind = CONJSY; t.idnbr = n; break;
-    case '~': t.kind = NOTSY; t.idnbr = 1; break;
-    case 'F': t.kind = FORSY; t.idnbr = n; break;
-    case 'A': t.kind = ATOMSY; t.idnbr = n; break;
-    case 'P': t.kind = IDENT; t.idnbr = n; break;
-    case '=': t.kind = EQUALSY; t.idnbr = 2; break;
-    case 'b': t.kind = BOUND; t.idnbr = n; break;
-    case 'c': t.kind = CONSTANT; t.idnbr = n; break;
-    case 'd': t.kind = DECLARED; t.idnbr = n; break;
+    case '&':
+        t.kind = CONJSY;
+        t.idnbr = n;
+        break;
+    case '~':
+        t.kind = NOTSY;
+        t.idnbr = 1;
+        break;
+    case 'F':
+        t.kind = FORSY;
+        t.idnbr = n;
+        break;
+    case 'A':
+        t.kind = ATOMSY;
+        t.idnbr = n;
+        break;
+    case 'P':
+        t.kind = IDENT;
+        t.idnbr = n;
+        break;
+    case '=':
+        t.kind = EQUALSY;
+        t.idnbr = 2;
+        break;
+    case 'b':
+        t.kind = BOUND;
+        t.idnbr = n;
+        break;
+    case 'c':
+        t.kind = CONSTANT;
+        t.idnbr = n;
+        break;
+    case 'd':
+        t.kind = DECLARED;
+        t.idnbr = n;
+        break;
     }
     return t;
 }
 
-std::string name(int kind, int idnbr) {
+std::string name(int kind, int idnbr)
+{
     switch (kind) {
     case CONJSY: return "&" + std::to_string(idnbr);
     case NOTSY: return "~";
@@ -60,7 +89,8 @@ std::string name(int kind, int idnbr) {
 
 // Builds the words as the working list's content and stores them as the
 // last sentence, as the statement actions leave a proposition.
-void store(const std::string &words) {
+void store(const std::string &words)
+{
     std::istringstream in(words);
     std::string w;
     int head = -1, prev = -1;
@@ -76,7 +106,8 @@ void store(const std::string &words) {
 
 // The variables of a let, one type per variable, declared as the let mark
 // leaves them: counted as DECLARED, each token carrying its type.
-void letvars(const std::string &types) {
+void letvars(const std::string &types)
+{
     std::istringstream in(types);
     int t, head = -1, prev = -1;
     while (in >> t) {
@@ -92,7 +123,8 @@ void letvars(const std::string &types) {
 
 // Runs steps "a S" (assume), "t S" (thus) and "l T.." (let), separated by
 // ';', against the top reasoning.
-void steps(const std::string &script) {
+void steps(const std::string &script)
+{
     std::istringstream in(script);
     std::string step;
     while (std::getline(in, step, ';')) {
@@ -113,7 +145,8 @@ void steps(const std::string &script) {
     }
 }
 
-std::string showlist() {
+std::string showlist()
+{
     std::string s;
     for (int i = first(fsnt); i >= 0; i = next(i, fsnt)) {
         Token t = cont(i, fsnt);
@@ -122,7 +155,8 @@ std::string showlist() {
     return s;
 }
 
-std::string showthesis() {
+std::string showthesis()
+{
     const SentenceBuffer &th = pstack[proofcnt].thesis;
     std::string s;
     for (int i = th.first; i <= th.last; i++)
@@ -130,7 +164,8 @@ std::string showthesis() {
     return s;
 }
 
-std::string nowproves(const std::string &script) {
+std::string nowproves(const std::string &script)
+{
     addproof(notoken(), 0, 0);
     clear(fsnt);
     steps(script);
@@ -143,7 +178,8 @@ struct Case {
     const char *result;
 };
 
-TEST_F(Proof, StatementProvedByNow) {
+TEST_F(Proof, StatementProvedByNow)
+{
     const Case cases[] = {
         {"t A0 P1; t A0 P2", "&2 A0 P1 A0 P2"},
         {"a A0 P1; t A0 P2", "~ &2 A0 P1 ~ A0 P2"},
@@ -154,8 +190,7 @@ TEST_F(Proof, StatementProvedByNow) {
         {"t A0 P1; l 7; t A1 P4 d1", "&2 A0 P1 F7 A1 P4 b1"},
         {"a A0 P1; t ~ &0", "~ A0 P1"},
         {"a ~ A0 P1; t ~ &0", "A0 P1"},
-        {"a A0 P1; t A0 P2; a A0 P3; t A0 P4",
-         "~ &2 A0 P1 ~ &2 A0 P2 ~ &2 A0 P3 ~ A0 P4"},
+        {"a A0 P1; t A0 P2; a A0 P3; t A0 P4", "~ &2 A0 P1 ~ &2 A0 P2 ~ &2 A0 P3 ~ A0 P4"},
         {"t &2 A0 P1 A0 P2; t A0 P3", "&3 A0 P1 A0 P2 A0 P3"},
         {"a &2 A0 P1 A0 P2; t A0 P3", "~ &3 A0 P1 A0 P2 ~ A0 P3"},
         {"l 7; t F8 A2 P4 d1 b1", "F7 F8 A2 P4 b1 b2"},
@@ -176,11 +211,12 @@ TEST_F(Proof, StatementProvedByNow) {
 
 // A let variable of an enclosing reasoning stays DECLARED; a constant
 // introduced inside the now is reported in the conclusion.
-TEST_F(Proof, NowKeepsOuterVariablesAndReportsLocalConstants) {
+TEST_F(Proof, NowKeepsOuterVariablesAndReportsLocalConstants)
+{
     table->kindcount[DECLARED - BOUND] = 2;
     table->kindcount[CONSTANT - BOUND] = 1;
     addproof(notoken(), 0, 0);
-    table->kindcount[CONSTANT - BOUND] = 2;  // a consider inside the now
+    table->kindcount[CONSTANT - BOUND] = 2; // a consider inside the now
     steps("l 7; t A3 P4 d2 d3 c1");
     EXPECT_EQ(errcnt, 0);
     steps("t A1 P5 c2");
@@ -195,10 +231,11 @@ TEST_F(Proof, NowKeepsOuterVariablesAndReportsLocalConstants) {
 struct Reduction {
     const char *thesis;
     const char *steps;
-    const char *left;  // thesis left, or the error recorded
+    const char *left; // thesis left, or the error recorded
 };
 
-TEST_F(Proof, StepsReduceTheThesis) {
+TEST_F(Proof, StepsReduceTheThesis)
+{
     const Reduction cases[] = {
         {"~ &2 A0 P1 ~ A0 P2", "a A0 P1", "A0 P2"},
         {"~ &3 A0 P1 A0 P3 ~ A0 P2", "a A0 P1", "~ &2 A0 P3 ~ A0 P2"},
@@ -244,7 +281,8 @@ TEST_F(Proof, StepsReduceTheThesis) {
 
 // A failed assumption leaves the thesis as it was; later failures of the
 // same proof record nothing, and its end records no unfinished proof.
-TEST_F(Proof, OnlyTheFirstFailureIsReported) {
+TEST_F(Proof, OnlyTheFirstFailureIsReported)
+{
     store("~ &2 A0 P1 ~ A0 P2");
     addproof(notoken(), 1, 0);
     steps("a A0 P2");
@@ -262,7 +300,8 @@ TEST_F(Proof, OnlyTheFirstFailureIsReported) {
 // "thesis" with no proof open (none at all, or only a now) is reported
 // and ends the run; while a thesis error silences recording it becomes the
 // empty conjunction, so the sentence around it stays well formed.
-TEST_F(Proof, ThesisOutsideAProofWhileSilenced) {
+TEST_F(Proof, ThesisOutsideAProofWhileSilenced)
+{
     for (int nows = 0; nows <= 1; nows++) {
         SetUp();
         if (nows)
@@ -277,14 +316,16 @@ TEST_F(Proof, ThesisOutsideAProofWhileSilenced) {
     }
 }
 
-TEST_F(ProofDeath, ThesisOutsideAProofEndsTheRun) {
+TEST_F(ProofDeath, ThesisOutsideAProofEndsTheRun)
+{
     addproof(notoken(), 0, 0);
     EXPECT_EXIT(findthesis(word("P0")), ::testing::ExitedWithCode(EXIT_FATAL), "");
 }
 
-TEST_F(ProofDeath, NowThesisOutgrowingItsBuffer) {
+TEST_F(ProofDeath, NowThesisOutgrowingItsBuffer)
+{
     addproof(notoken(), 0, 0);
-    std::string big = "A9 P1 b1 b1 b1 b1 b1 b1 b1 b1 b1";  // 11 items
+    std::string big = "A9 P1 b1 b1 b1 b1 b1 b1 b1 b1 b1"; // 11 items
     auto grow = [&] {
         for (int k = 0; k < 50; k++) {
             clear(fsnt);
@@ -294,4 +335,4 @@ TEST_F(ProofDeath, NowThesisOutgrowingItsBuffer) {
     EXPECT_EXIT(grow(), ::testing::ExitedWithCode(EXIT_FATAL), "");
 }
 
-}  // namespace
+} // namespace

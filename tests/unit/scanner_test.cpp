@@ -9,7 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 struct Scanned {
     int code;
@@ -35,10 +36,7 @@ struct ScannerTest : ::testing::Test {
         inlen = 0;
     }
 
-    static void resetidents()
-    {
-        identreset();
-    }
+    static void resetidents() { identreset(); }
 
     void start(const std::string &t)
     {
@@ -57,8 +55,8 @@ struct ScannerTest : ::testing::Test {
         int code;
         while ((code = yylex()) != 0)
             if (n < MAXSCANNED)
-                got[n++] = {code, yylval.name, yylval.kind, yylval.idnbr, yylval.line,
-                            yylval.column};
+                got[n++] = {code,         yylval.name, yylval.kind,
+                            yylval.idnbr, yylval.line, yylval.column};
     }
 
     std::string codes() const
@@ -101,10 +99,10 @@ TEST_F(ScannerTest, KeywordsAgainstIdentifiers)
         const char *text;
         int code;
     } cases[] = {
-        {"proof", TK_PROOF},   {"proofs", TK_IDENT}, {"Proof", TK_IDENT},
-        {"proof'", TK_IDENT},  {"and", TK_AND},      {"be", TK_BE},
-        {"being", TK_BEING},   {"begin", TK_BEGIN},  {"beginx", TK_IDENT},
-        {"st", TK_ST},         {"st_", TK_IDENT},    {"contradiction", TK_CONTRADICTION},
+        {"proof", TK_PROOF},     {"proofs", TK_IDENT},  {"Proof", TK_IDENT},
+        {"proof'", TK_IDENT},    {"and", TK_AND},       {"be", TK_BE},
+        {"being", TK_BEING},     {"begin", TK_BEGIN},   {"beginx", TK_IDENT},
+        {"st", TK_ST},           {"st_", TK_IDENT},     {"contradiction", TK_CONTRADICTION},
         {"environ", TK_ENVIRON}, {"thesis", TK_THESIS}, {"1proof", TK_IDENT},
     };
     for (auto c : cases) {
@@ -219,10 +217,10 @@ TEST_F(ScannerTest, EmptyInputLeavesTheTokenUntouched)
 TEST_F(ScannerTest, IdentifierNumbersAndProbing)
 {
     scan("x ab ba x ab");
-    EXPECT_EQ(got[0].idnbr, 256 + 120);  // 'x' alone hashes to its code
+    EXPECT_EQ(got[0].idnbr, 256 + 120); // 'x' alone hashes to its code
     int h = (('a' + 'b') * 2) % 257;
     EXPECT_EQ(got[1].idnbr, 256 + h);
-    EXPECT_EQ(got[2].idnbr, 256 + h + 1);  // same letters: the next slot
+    EXPECT_EQ(got[2].idnbr, 256 + h + 1); // same letters: the next slot
     EXPECT_EQ(got[3].idnbr, got[0].idnbr);
     EXPECT_EQ(got[4].idnbr, got[1].idnbr);
     EXPECT_EQ(idcnt, 255 + 3);
@@ -233,7 +231,7 @@ TEST_F(ScannerTest, IdentifierNumbersAndProbing)
     scan("0P P0 ba");
     EXPECT_EQ(got[0].idnbr, 256 + 256);
     EXPECT_EQ(got[1].idnbr, 256 + 0);
-    EXPECT_EQ(got[2].idnbr, 256 + h + 1);  // numbers survive a new scan
+    EXPECT_EQ(got[2].idnbr, 256 + h + 1); // numbers survive a new scan
 }
 
 TEST_F(ScannerTest, LongIdentifiers)
@@ -294,7 +292,7 @@ TEST_F(ScannerDeathTest, TheTwoHundredFiftyEighthIdentifierEndsTheRun)
         t += "v" + std::to_string(i) + " ";
     scan(t);
     ASSERT_EQ(idcnt, 512);
-    EXPECT_EQ(screen("v0", 2), TK_IDENT);  // an old identifier is still found
+    EXPECT_EQ(screen("v0", 2), TK_IDENT); // an old identifier is still found
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -316,4 +314,4 @@ TEST_F(ScannerDeathTest, CommentLineAfterColumnOneIsASyntaxError)
         "\\*\\*  We have had 1 syntax errors\\. Further checking abandoned\\.\n");
 }
 
-}  // namespace
+} // namespace

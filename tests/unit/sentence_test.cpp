@@ -17,18 +17,19 @@
 #include "parser/parser.h"
 #include "scanner/scanner.h"
 
-namespace {
+namespace
+{
 
-class Sentence : public ::testing::Test {
-protected:
-    void SetUp() override {
-        freshtext();
-    }
+class Sentence : public ::testing::Test
+{
+  protected:
+    void SetUp() override { freshtext(); }
 };
 using SentenceDeath = Sentence;
 
 // A one-element chain holding an identifier token.
-int ident(const char *name, int idnbr = 0, int line = 1, int column = 1) {
+int ident(const char *name, int idnbr = 0, int line = 1, int column = 1)
+{
     Token t = notoken();
     setname(&t, name, static_cast<int>(std::char_traits<char>::length(name)));
     t.kind = IDENT;
@@ -39,16 +40,21 @@ int ident(const char *name, int idnbr = 0, int line = 1, int column = 1) {
 }
 
 // A predicate with empty brackets: ATOMSY(0), P.
-int atom(const char *name, int line = 1, int column = 1) {
+int atom(const char *name, int line = 1, int column = 1)
+{
     int p = ident(name, 0, line, column);
     return addpred(p, p).pos;
 }
 
 // The empty conjunction, as "not contradiction" is built.
-int truth() { return addnot(addcont(1, 1).pos).pos; }
+int truth()
+{
+    return addnot(addcont(1, 1).pos).pos;
+}
 
 // The chain from i, one word per token.
-std::string show(int i) {
+std::string show(int i)
+{
     std::string s;
     for (; i >= 0; i = next(i, fsnt)) {
         Token t = cont(i, fsnt);
@@ -75,14 +81,13 @@ struct Case {
     const char *want;
 };
 
-TEST_F(Sentence, ConnectiveShapes) {
+TEST_F(Sentence, ConnectiveShapes)
+{
     const Case cases[] = {
         {"P & Q", [] { return addconj(atom("P"), atom("Q")).pos; }, "&2 A0 P A0 Q"},
-        {"(P & Q) & R",
-         [] { return addconj(addconj(atom("P"), atom("Q")).pos, atom("R")).pos; },
+        {"(P & Q) & R", [] { return addconj(addconj(atom("P"), atom("Q")).pos, atom("R")).pos; },
          "&3 A0 P A0 Q A0 R"},
-        {"P & (Q & R)",
-         [] { return addconj(atom("P"), addconj(atom("Q"), atom("R")).pos).pos; },
+        {"P & (Q & R)", [] { return addconj(atom("P"), addconj(atom("Q"), atom("R")).pos).pos; },
          "&3 A0 P A0 Q A0 R"},
         {"(P & Q) & (R & S)",
          [] {
@@ -92,8 +97,7 @@ TEST_F(Sentence, ConnectiveShapes) {
          "&4 A0 P A0 Q A0 R A0 S"},
         {"P & true", [] { return addconj(atom("P"), truth()).pos; }, "A0 P"},
         {"true & P", [] { return addconj(truth(), atom("P")).pos; }, "A0 P"},
-        {"(P & Q) & true",
-         [] { return addconj(addconj(atom("P"), atom("Q")).pos, truth()).pos; },
+        {"(P & Q) & true", [] { return addconj(addconj(atom("P"), atom("Q")).pos, truth()).pos; },
          "&2 A0 P A0 Q"},
         {"true & true", [] { return addconj(truth(), truth()).pos; }, "&0"},
         {"contradiction", [] { return addcont(1, 1).pos; }, "~ &0"},
@@ -144,10 +148,11 @@ TEST_F(Sentence, ConnectiveShapes) {
 
 // A run of k negations, joined in front of its operand and reduced, keeps
 // k mod 2 of them, also when the operand itself begins with a negation.
-TEST_F(Sentence, NegationRuns) {
+TEST_F(Sentence, NegationRuns)
+{
     const struct {
-        int run;       // not keywords in the run
-        bool negated;  // the operand is itself a negation: not (not P)
+        int run;      // not keywords in the run
+        bool negated; // the operand is itself a negation: not (not P)
         const char *want;
     } cases[] = {
         {1, false, "~ A0 P"}, {2, false, "A0 P"}, {3, false, "~ A0 P"},
@@ -169,14 +174,16 @@ TEST_F(Sentence, NegationRuns) {
 }
 
 // An empty conjunction operand gives back the other operand, head and all.
-TEST_F(Sentence, ConjunctionWithTruthReturnsOperand) {
+TEST_F(Sentence, ConjunctionWithTruthReturnsOperand)
+{
     int p = atom("P");
     EXPECT_EQ(addconj(p, truth()).pos, p);
     int q = addconj(atom("Q"), atom("R")).pos;
     EXPECT_EQ(addconj(truth(), q).pos, q);
 }
 
-TEST_F(Sentence, PositionsOfBuiltTokens) {
+TEST_F(Sentence, PositionsOfBuiltTokens)
+{
     int p = atom("P", 2, 5);
     int q = atom("Q", 3, 9);
     Token c = addconj(p, q);
@@ -202,10 +209,11 @@ TEST_F(Sentence, PositionsOfBuiltTokens) {
     Token eq = cont(next(ne.pos, fsnt), fsnt);
     EXPECT_EQ(eq.idnbr, 2);
     EXPECT_EQ(eq.column, 4);
-    EXPECT_EQ(errcnt, 0);  // an untyped side disables the type test
+    EXPECT_EQ(errcnt, 0); // an untyped side disables the type test
 }
 
-TEST_F(Sentence, IncompatibleEqualityIsBuiltWithError72) {
+TEST_F(Sentence, IncompatibleEqualityIsBuiltWithError72)
+{
     Token sign = notoken();
     sign.line = 3;
     sign.column = 8;
@@ -218,7 +226,8 @@ TEST_F(Sentence, IncompatibleEqualityIsBuiltWithError72) {
 }
 
 // Twenty components fit; the twenty-first ends the run.
-TEST_F(SentenceDeath, ConjunctionOfTwentyOneComponents) {
+TEST_F(SentenceDeath, ConjunctionOfTwentyOneComponents)
+{
     int c = atom("P");
     for (int k = 2; k <= MAXCONJ; ++k)
         c = addconj(c, atom("P")).pos;
@@ -229,15 +238,20 @@ TEST_F(SentenceDeath, ConjunctionOfTwentyOneComponents) {
 // ---- Variable table --------------------------------------------------------
 
 // for x, y holds ex z st R[x, y, z] & (for u holds S[u]) with x reserved.
-TEST_F(Sentence, ScopesNumberBoundVariables) {
-    resvars(ident("x", 300), [] { Token t = notoken(); t.idnbr = 400; return t; }());
+TEST_F(Sentence, ScopesNumberBoundVariables)
+{
+    resvars(ident("x", 300), [] {
+        Token t = notoken();
+        t.idnbr = 400;
+        return t;
+    }());
     int before = varcnt;
     type = BOUND;
     openscope();
     int x = ident("x", 300), y = ident("y", 301);
     join(x, y, fsnt);
     addpre(x, type);
-    ASSERT_EQ(errcnt, 1);  // y has no reservation
+    ASSERT_EQ(errcnt, 1); // y has no reservation
     EXPECT_EQ(errs[1].errnum, 75);
     openscope();
     int z = ident("z", 302);
@@ -261,28 +275,29 @@ TEST_F(Sentence, ScopesNumberBoundVariables) {
     EXPECT_EQ(show(z), "z");
     EXPECT_EQ(cont(z, fsnt).idnbr, 401);
     EXPECT_EQ(show(a), "b1 b2 b3");
-    EXPECT_EQ(show(su), "b3");  // side by side with z: the number is reused
+    EXPECT_EQ(show(su), "b3"); // side by side with z: the number is reused
     EXPECT_EQ(varcnt, before);
     EXPECT_EQ(table->kindcount[0], 0);
     EXPECT_EQ(forcnt, 0);
 
     int w = ident("x", 300);
-    EXPECT_EQ(args(w), -1);  // out of scope again
+    EXPECT_EQ(args(w), -1); // out of scope again
     EXPECT_EQ(show(w), "x");
     EXPECT_EQ(errs[errcnt].errnum, 70);
 }
 
-TEST_F(Sentence, NewestDeclarationAndReservationWin) {
+TEST_F(Sentence, NewestDeclarationAndReservationWin)
+{
     Token t = notoken();
     t.idnbr = 400;
     resvars(ident("x", 300), t);
     t.idnbr = 401;
     resvars(ident("x", 300), t);
     type = CONSTANT;
-    addpre(ident("x", 300), type);  // CONSTANT 1 of type 401
+    addpre(ident("x", 300), type); // CONSTANT 1 of type 401
     type = DECLARED;
     t.idnbr = 402;
-    addvars(fsnt, ident("x", 300), t, type);  // DECLARED 1 hides it
+    addvars(fsnt, ident("x", 300), t, type); // DECLARED 1 hides it
     int term = ident("x", 300);
     EXPECT_EQ(args(term), 402);
     EXPECT_EQ(show(term), "d1");
@@ -290,7 +305,8 @@ TEST_F(Sentence, NewestDeclarationAndReservationWin) {
     EXPECT_EQ(errcnt, 0);
 }
 
-TEST_F(Sentence, AddscopeRebindsNewConstants) {
+TEST_F(Sentence, AddscopeRebindsNewConstants)
+{
     // Constants 1 and 2 existed; 3 and 4 are the consider's; b1 is inner.
     int vars = ident("u");
     join(vars, ident("v"), fsnt);
@@ -303,7 +319,8 @@ TEST_F(Sentence, AddscopeRebindsNewConstants) {
     EXPECT_EQ(show(s), "A4 c2 b1 b2 b3");
 }
 
-TEST_F(SentenceDeath, CapacityOfTheVariableTable) {
+TEST_F(SentenceDeath, CapacityOfTheVariableTable)
+{
     type = BOUND;
     // Twenty nested quantifiers and twenty bound variables fit.
     for (int k = 0; k < MAXFORS; ++k) {
@@ -327,14 +344,15 @@ TEST_F(SentenceDeath, CapacityOfTheVariableTable) {
         add1var(fsnt, ident("c", 300), -1, CONSTANT);
     }
     EXPECT_EQ(varcnt, MAXVARS);
-    EXPECT_EXIT(add1var(fsnt, ident("c", 300), -1, CONSTANT),
-                ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_EXIT(add1var(fsnt, ident("c", 300), -1, CONSTANT), ::testing::ExitedWithCode(EXIT_FATAL),
+                "");
 }
 
 // ---- Store, labels and references -------------------------------------------
 
 // Stores the one-token sentence A0 under a fresh number.
-void store(Token *label = nullptr) {
+void store(Token *label = nullptr)
+{
     putsent();
     if (label)
         decllab(*label);
@@ -343,7 +361,8 @@ void store(Token *label = nullptr) {
     cpintobig();
 }
 
-Token lab(int idnbr) {
+Token lab(int idnbr)
+{
     Token t = notoken();
     t.idnbr = idnbr;
     return t;
@@ -352,47 +371,48 @@ Token lab(int idnbr) {
 // Terms and references resolve to the newest visible entry of their name
 // however the counts move: down past entries (a scope or reasoning ends),
 // up again over entries written in between.
-TEST_F(Sentence, NewestEntryAfterCountsMove) {
+TEST_F(Sentence, NewestEntryAfterCountsMove)
+{
     auto declare = [](int idnbr, int typ) {
         clear(fsnt);
         add1var(fsnt, ident("x", idnbr), typ, CONSTANT);
     };
     auto resolve = [](int idnbr) { return args(ident("x", idnbr)); };
-    declare(300, 400);  // 1
-    declare(300, 401);  // 2
+    declare(300, 400); // 1
+    declare(300, 401); // 2
     EXPECT_EQ(resolve(300), 401);
     restorevarcnt(1);
-    EXPECT_EQ(resolve(300), 400);  // 2 is gone
+    EXPECT_EQ(resolve(300), 400); // 2 is gone
     restorevarcnt(0);
-    declare(300, 402);  // 1 again
-    restorevarcnt(2);   // entry 2 (type 401) is visible again, and newer
+    declare(300, 402); // 1 again
+    restorevarcnt(2);  // entry 2 (type 401) is visible again, and newer
     EXPECT_EQ(resolve(300), 401);
-    declare(301, 403);  // 3
+    declare(301, 403); // 3
     restorevarcnt(1);
-    declare(302, 404);  // 2: another name in the slot
+    declare(302, 404); // 2: another name in the slot
     EXPECT_EQ(resolve(300), 402);
     EXPECT_EQ(errcnt, 0);
 
     Token a = lab(300), b = lab(301);
-    store(&a);  // 1: label 1
-    store(&a);  // 2: label 2
-    store(&b);  // 3: label 3
+    store(&a); // 1: label 1
+    store(&a); // 2: label 2
+    store(&b); // 3: label 3
     auto cite = [] { return findlabel(fsnt, ident("A", 300)); };
     EXPECT_EQ(cite(), 2);
     restorelabcnt(1);
     EXPECT_EQ(cite(), 1);
-    restorelabcnt(2);  // label 2 (A, sentence 2) is visible again
+    restorelabcnt(2); // label 2 (A, sentence 2) is visible again
     EXPECT_EQ(cite(), 2);
     restorelabcnt(0);
-    store(&b);  // 4: label 1 is B now
-    EXPECT_EQ(cite(), 0);  // only B is visible
+    store(&b);            // 4: label 1 is B now
+    EXPECT_EQ(cite(), 0); // only B is visible
     EXPECT_EQ(errs[errcnt].errnum, 71);
 }
 
-TEST_F(Sentence, StoreRecordsEverySentence) {
+TEST_F(Sentence, StoreRecordsEverySentence)
+{
     clear(fsnt);
-    int s = addor(atom("P", 2, 3), atom("Q"))
-                .pos;  // ~ &2 ~ A0 P ~ A0 Q: 8 records
+    int s = addor(atom("P", 2, 3), atom("Q")).pos; // ~ &2 ~ A0 P ~ A0 Q: 8 records
     putsent();
     complete(s, fsnt);
     cpintobig();
@@ -409,12 +429,13 @@ TEST_F(Sentence, StoreRecordsEverySentence) {
     EXPECT_EQ(bsnt[3].column, 3);
 }
 
-TEST_F(Sentence, ReferencesResolve) {
+TEST_F(Sentence, ReferencesResolve)
+{
     Token a = lab(300), b = lab(301);
-    store(&a);   // 1: A
-    store(&b);   // 2: B
-    store(&a);   // 3: A again
-    store();     // 4
+    store(&a); // 1: A
+    store(&b); // 2: B
+    store(&a); // 3: A again
+    store();   // 4
     prevsnt = 4;
     clear(fsnt);
     int r1 = ident("A", 300, 5, 1), r2 = ident("B", 301, 5, 4), r3 = ident("_PREVIOUS", 302, 5, 7);
@@ -436,20 +457,21 @@ TEST_F(Sentence, ReferencesResolve) {
     EXPECT_EQ(labels[1], -1);
 }
 
-TEST_F(Sentence, ReferenceErrors) {
+TEST_F(Sentence, ReferenceErrors)
+{
     Token a = lab(300);
-    store(&a);  // 1: A, the only A
+    store(&a); // 1: A, the only A
     clear(fsnt);
     int r = ident("A", 300, 2, 6);
-    EXPECT_EQ(findlabel(fsnt, r), 0);  // A cites itself
+    EXPECT_EQ(findlabel(fsnt, r), 0); // A cites itself
     EXPECT_EQ(errs[errcnt].errnum, 71);
 
-    store();  // 2
+    store(); // 2
     emptylab(lab(301));
     r = ident("A", 300, 2, 6);
     int e = ident("E", 301);
     int before = errcnt;
-    EXPECT_EQ(findlabel(fsnt, e), 0);  // a label of no sentence: no error
+    EXPECT_EQ(findlabel(fsnt, e), 0); // a label of no sentence: no error
     EXPECT_EQ(errcnt, before);
 
     // Inside the proof of A, A cannot be cited; after it, it can.
@@ -470,7 +492,8 @@ TEST_F(Sentence, ReferenceErrors) {
     EXPECT_EQ(errs[errcnt].line, 3);
 }
 
-TEST_F(SentenceDeath, NineteenReferencesFitTwentyEndTheRun) {
+TEST_F(SentenceDeath, NineteenReferencesFitTwentyEndTheRun)
+{
     Token a = lab(300);
     store(&a);
     store();
@@ -486,14 +509,16 @@ TEST_F(SentenceDeath, NineteenReferencesFitTwentyEndTheRun) {
 }
 
 // The store takes 4999 records; writing record 5000 ends the run.
-TEST_F(SentenceDeath, StoreFull) {
+TEST_F(SentenceDeath, StoreFull)
+{
     nextfree = STORESIZE - 2;
     store();
     EXPECT_EQ(nextfree, STORESIZE - 1);
     EXPECT_EXIT(store(), ::testing::ExitedWithCode(EXIT_FATAL), "");
 }
 
-TEST_F(Sentence, CountersAndLocation) {
+TEST_F(Sentence, CountersAndLocation)
+{
     int c = 5;
     dindex(&c);
     EXPECT_EQ(c, 4);
@@ -509,7 +534,8 @@ TEST_F(Sentence, CountersAndLocation) {
     EXPECT_EQ(location.idnbr, 0);
 }
 
-TEST_F(SentenceDeath, CounterLimits) {
+TEST_F(SentenceDeath, CounterLimits)
+{
     int c = 20;
     EXPECT_EXIT(nindex(&c, LIM_FORS), ::testing::ExitedWithCode(EXIT_FATAL), "");
     c = 0;
@@ -528,13 +554,15 @@ TEST_F(SentenceDeath, CounterLimits) {
 // and any other word is an identifier token of that name.  A word may end in
 // @line:column to pin the item's position as well.
 
-class FromSource : public ::testing::Test {
-protected:
+class FromSource : public ::testing::Test
+{
+  protected:
     std::string text;
     char *savedtext = nullptr;
     long savedlen = 0;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         savedtext = intext;
         savedlen = inlen;
         identreset();
@@ -549,12 +577,14 @@ protected:
         prevsnt = 0;
     }
     // Leave no input text pointing into a finished fixture.
-    void TearDown() override {
+    void TearDown() override
+    {
         intext = savedtext;
         inlen = savedlen;
     }
 
-    void parse(const std::string &t) {
+    void parse(const std::string &t)
+    {
         text = t;
         intext = text.data();
         inlen = static_cast<long>(text.size());
@@ -566,7 +596,8 @@ protected:
 };
 
 // The identifier number of a name already scanned, -1 when there is none.
-int idnumber(const std::string &name) {
+int idnumber(const std::string &name)
+{
     for (int s = 0; s < NIDENTS; ++s)
         if (xids[s].length == static_cast<int>(name.size()) &&
             std::memcmp(idents + xids[s].offset - 1, name.data(), name.size()) == 0)
@@ -574,7 +605,8 @@ int idnumber(const std::string &name) {
     return -1;
 }
 
-std::string idname(int idnbr) {
+std::string idname(int idnbr)
+{
     int s = idnbr - 256;
     if (s < 0 || s >= NIDENTS || xids[s].length == 0)
         return "?" + std::to_string(idnbr);
@@ -583,7 +615,8 @@ std::string idname(int idnbr) {
 
 // Records of the stored sentence that starts at record i: its extent
 // follows from the counts of its heads.
-int extent(int i) {
+int extent(int i)
+{
     if (i < 0 || i >= STORESIZE)
         return 0;
     const StoredToken &t = bsnt[i];
@@ -602,7 +635,8 @@ int extent(int i) {
     }
 }
 
-std::string word(const StoredToken &t) {
+std::string word(const StoredToken &t)
+{
     switch (t.kind) {
     case CONJSY: return "&" + std::to_string(t.idnbr);
     case NOTSY: return "~";
@@ -618,7 +652,8 @@ std::string word(const StoredToken &t) {
 }
 
 // The expected item a word stands for; line 0 when no position is given.
-StoredToken item(std::string w) {
+StoredToken item(std::string w)
+{
     StoredToken t{0, 0, 0, 0};
     size_t at = w.find('@');
     if (at != std::string::npos) {
@@ -651,7 +686,8 @@ StoredToken item(std::string w) {
 
 // Stored sentence k (which may lie just past sntcnt: records taken back
 // stay in the store until overwritten).
-std::string dump(int k) {
+std::string dump(int k)
+{
     std::string s;
     int i = sntarray[k];
     for (int n = extent(i), j = i; j < i + n; ++j)
@@ -660,7 +696,8 @@ std::string dump(int k) {
 }
 
 // Compares stored sentence k item by item with the expected words.
-::testing::AssertionResult stored(int k, const char *want) {
+::testing::AssertionResult stored(int k, const char *want)
+{
     std::istringstream in(want);
     std::vector<StoredToken> items;
     for (std::string w; in >> w;)
@@ -668,9 +705,8 @@ std::string dump(int k) {
     int i = sntarray[k];
     int n = extent(i);
     auto fail = [&](const std::string &why) {
-        return ::testing::AssertionFailure()
-               << "sentence " << k << ": " << why << "\n  stored: " << dump(k)
-               << "\n  wanted: " << want;
+        return ::testing::AssertionFailure() << "sentence " << k << ": " << why
+                                             << "\n  stored: " << dump(k) << "\n  wanted: " << want;
     };
     if (n != static_cast<int>(items.size()))
         return fail("length " + std::to_string(n));
@@ -686,7 +722,8 @@ std::string dump(int k) {
 }
 
 // The recorded errors in recording order, as "number@line:column".
-std::string recorded() {
+std::string recorded()
+{
     std::string s;
     for (int e = 1; e <= errcnt; ++e)
         s += (s.empty() ? "" : " ") + std::to_string(errs[e].errnum) + "@" +
@@ -697,18 +734,18 @@ std::string recorded() {
 // One axiom on line 5 after a fixed environ: x, y, z reserved for T, w not
 // reserved, a and b constants of type T, c of type U.  The axiom is written
 // "S: " + sentence, so the sentence starts in column 4.
-const char *const environ_prefix =
-    "environ\n"
-    "reserve x, y, z for T;\n"
-    "given a, b being T;\n"
-    "given c being U;\n"
-    "S: ";
+const char *const environ_prefix = "environ\n"
+                                   "reserve x, y, z for T;\n"
+                                   "given a, b being T;\n"
+                                   "given c being U;\n"
+                                   "S: ";
 
-TEST_F(FromSource, SentenceForms) {
+TEST_F(FromSource, SentenceForms)
+{
     const struct {
         const char *sentence;
         const char *want;
-        const char *errors;  // recorded errors in recording order
+        const char *errors; // recorded errors in recording order
     } cases[] = {
         // Negation runs, also across parentheses.
         {"not not P[a]", "A1 P c1", ""},
@@ -778,14 +815,15 @@ TEST_F(FromSource, SentenceForms) {
         ASSERT_EQ(sntcnt, 1);
         EXPECT_TRUE(stored(1, c.want));
         EXPECT_EQ(recorded(), c.errors);
-        EXPECT_EQ(varcnt, 3);  // the given constants: every bound variable is gone
+        EXPECT_EQ(varcnt, 3); // the given constants: every bound variable is gone
         EXPECT_EQ(forcnt, 0);
     }
 }
 
 // Whole texts: the sentences stored along a text body, numbered in the
 // order of storing.
-TEST_F(FromSource, StatementsAndConsider) {
+TEST_F(FromSource, StatementsAndConsider)
+{
     const struct {
         const char *text;
         struct {
@@ -834,9 +872,7 @@ TEST_F(FromSource, StatementsAndConsider) {
          ""},
         // A given constant without written type takes its reservation, or
         // none (75 at the variable).
-        {"environ reserve c for T; given c, d; A: c = d\n",
-         {{1, "= c1 c2"}},
-         "75@1:35"},
+        {"environ reserve c for T; given c, d; A: c = d\n", {{1, "= c1 c2"}}, "75@1:35"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -853,7 +889,8 @@ TEST_F(FromSource, StatementsAndConsider) {
 
 // addscope on a proposition as the parser built it: only constants above
 // the base turn bound.
-TEST_F(FromSource, AddscopeOnParsedSentence) {
+TEST_F(FromSource, AddscopeOnParsedSentence)
+{
     parse("environ given a, b being T; A: for x being T holds R[b, x, a]\n");
     clear(fsnt);
     int first = -1, prev = -1;
@@ -875,4 +912,4 @@ TEST_F(FromSource, AddscopeOnParsedSentence) {
     EXPECT_EQ(got, "F:T A3 R b1 b2 c1");
 }
 
-}  // namespace
+} // namespace
