@@ -1,0 +1,97 @@
+// The checker as a library: one text in memory in, its listing and what
+// the listing says out.  Every front end (the command line, the language
+// server, the WebAssembly build) calls checktext and reads the result;
+// nothing else of the core is their business.
+//
+// checktext is re-entrant in the sense that matters here: every check
+// starts from the same initial state, so checking texts one after another
+// in one process gives each the result a fresh process would.  It is not
+// thread-safe: the core's tables are its own, one check at a time.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The statuses of a check, as a one-shot run exits with them.
+constexpr int CHECK_OK = 0;      // "Thanks, OK"
+constexpr int CHECK_SORRY = 1;   // "S O R R Y": the listing shows errors
+constexpr int CHECK_FATAL = 255; // a fatal error stopped the check early
+constexpr int CHECK_NOMEM = 3;   // memory ran out: the check was not finished
+
+// A stretch of the text: byte offsets into the input, end exclusive.
+struct SourceRange {
+    long start = 0;
+    long end = 0;
+};
+
+// One error the listing shows, or one warning (never in the listing).
+struct CheckDiagnostic {
+    long line = 0;       // 1-based, as the listing marks it
+    long column = 0;     // as the listing marks it (tab stops every 8 columns)
+    int number = 0;      // the error number
+    std::string message; // the catalogue text, without line ends
+    // The lines printed under it: the thesis form and "Further checking
+    // abandoned ..." lines, each without its "**" and line end.
+    std::vector<std::string> related;
+    // What it is about: the token at fault; for "Not accepted" the
+    // statement from its first token to the last ';' of the marked line.
+    SourceRange range;
+    // Explanations for a reader (never in the listing).
+    std::vector<std::string> notes;
+};
+
+// A thesis that remains to be proved after a step of a reasoning.
+struct CheckThesis {
+    SourceRange range;  // the step
+    std::string thesis; // in the text's notation
+};
+
+// Names the text declares, and where it uses them: what an editor needs to
+// go to a definition, find references and outline the text.
+enum SymbolKind {
+    SYM_LABEL,       // a label of an axiom, statement or reasoning
+    SYM_CONSTANT,    // a `given` or `consider` constant
+    SYM_VARIABLE,    // a `let` variable or a bound variable
+    SYM_RESERVATION, // a name given a type by `reserve`
+};
+
+struct CheckSymbol {
+    SymbolKind kind = SYM_LABEL;
+    std::string name;   // as written
+    std::string type;   // the type's name; empty for a label
+    std::string detail; // a label's sentence as written in the text
+    SourceRange range;  // the declaring occurrence
+    SourceRange scope;  // where the name is visible
+};
+
+struct CheckReference {
+    SourceRange range; // the use
+    int symbol = -1;   // index into CheckResult::symbols
+};
+
+// The parts of a text an outline shows, nested as the reasonings nest.
+struct CheckOutline {
+    std::string kind;  // "environ", "begin", "axiom", "statement", "proof", "now"
+    std::string label; // empty when unlabelled
+    std::string detail;
+    SourceRange range;
+    std::vector<CheckOutline> children;
+};
+
+struct CheckResult {
+    int status = CHECK_OK;
+    std::string listing; // exactly what the one-shot run writes
+    std::vector<CheckDiagnostic> diagnostics;
+    std::string fault; // with CHECK_NOMEM: what ran out
+    // Filled for tools; empty where not known.
+    std::vector<CheckDiagnostic> warnings;
+    std::vector<CheckThesis> theses;
+    std::vector<CheckSymbol> symbols;
+    std::vector<CheckReference> references;
+    std::vector<CheckOutline> outline;
+};
+
+// Checks one text.  The bytes are taken as they are: any content, NUL bytes
+// and invalid UTF-8 included.
+CheckResult checktext(std::string_view text);
