@@ -4,6 +4,41 @@
 #pragma once
 
 #include "../containers/containers.h"
+#include "../containers/errors.h"
+
+// ---- A text's start ------------------------------------------------------
+// init_environ starts a text (every `environ` repeats it): a new working
+// list, a new variable table, zeroed store and label counters.
+void init_environ();
+void init_analyzer();
+// Puts every table of the analyzer back as a fresh process has it.
+void resetanalyzer();
+// Frees what the analyzer holds between checks.
+void releaseanalyzer();
+// The part of resetanalyzer each file does for its own tables.
+void resetproofs();
+void resetsteps();
+void resetstore();
+void resetvars();
+
+// ---- Capacity limits -----------------------------------------------------
+// Limit numbers: the index into the `limits` field of the variable table.
+enum {
+    LIM_LABELS = 0,  // labels in one text               (113)
+    LIM_REFS = 1,    // references in one justification  (114)
+    LIM_VARS = 2,    // visible variables                (115)
+    LIM_SNTS = 3,    // stored sentences                 (103)
+    LIM_NONE = 4,    // consulted by nothing
+    LIM_PREDECL = 5, // reservations                     (130)
+    LIM_ERRS = 6,    // entries of the error list        (140)
+    LIM_FORS = 7,    // nested for/ex quantifiers        (118)
+    LIM_PROOFS = 8,  // open reasonings                  (105)
+    NLIMITS = 9,
+};
+// Indexed by limit number.  Limit 4 bounds nothing and has no error.
+constexpr int limitvalue[NLIMITS] = {200, 20, 200, 500, 20, 50, 100, 20, 15};
+constexpr int limiterror[NLIMITS] = {ERR_LABELS,  ERR_REFS,    ERR_VARS, ERR_SNTS,  -1,
+                                     ERR_PREDECL, ERR_TOOMANY, ERR_FORS, ERR_PROOFS};
 
 // ---- Sentence encoding and connective builders ---------------------------
 constexpr int FSNTSIZE = 500; // tokens of the working list
@@ -49,7 +84,7 @@ struct VarTable {
     LabelEntry labs[MAXLABELS + 1];       // slots 1..labcnt
     PredeclEntry predecl[MAXPREDECL + 1]; // slots 1..predeclcnt
     int kindcount[3];                     // BOUND, CONSTANT, DECLARED: kind - BOUND
-    int limits[9];
+    int limits[NLIMITS];
 };
 struct ScopeSave {
     int boundcnt; // kindcount of BOUND when the quantifier began

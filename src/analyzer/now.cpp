@@ -7,8 +7,6 @@
 // adds take the step keyword's (the first variable's for a let).
 #include "analyzer.h"
 
-#include "../driver/driver.h"
-
 static ProofEntry &top()
 {
     return pstack[proofcnt];

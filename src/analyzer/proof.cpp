@@ -3,11 +3,18 @@
 // reasoning, hands over what a now proves, and puts the counters back.
 #include "analyzer.h"
 
-#include "../driver/driver.h"
+#include <cstring>
+
 #include "../scanner/scanner.h"
 
 ProofEntry pstack[MAXPROOFS + 1];
 int proofcnt = 0;
+
+void resetproofs()
+{
+    memset(pstack, 0, sizeof pstack);
+    proofcnt = 0;
+}
 
 static int &kindcnt(int kind)
 {

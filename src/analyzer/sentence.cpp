@@ -7,8 +7,6 @@
 // the chain it built; the Token's `pos` designates the chain.
 #include "analyzer.h"
 
-#include "../driver/driver.h"
-
 TokenList *fsnt = nullptr;
 
 namespace

@@ -9,9 +9,14 @@
 // in front of the thesis for the negation an assumption may put there.
 #include "analyzer.h"
 
-#include "../driver/driver.h"
+#include <cstring>
 
 SentenceBuffer dummy;
+
+void resetsteps()
+{
+    memset(&dummy, 0, sizeof dummy);
+}
 
 static ProofEntry &top()
 {

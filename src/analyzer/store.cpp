@@ -6,7 +6,6 @@
 #include "analyzer.h"
 #include "newest.h"
 
-#include "../driver/driver.h"
 #include "../scanner/scanner.h"
 
 StoredToken bsnt[STORESIZE];
@@ -30,6 +29,20 @@ bool stopping = false;
 
 } // namespace
 
+void resetstore()
+{
+    memset(bsnt, 0, sizeof bsnt);
+    nextfree = 0;
+    memset(sntarray, 0, sizeof sntarray);
+    sntcnt = 0;
+    prevsnt = 0;
+    labcnt = 0;
+    memset(labels, 0, sizeof labels);
+    location = Token{};
+    newestlab = NewestIndex{};
+    stopping = false;
+}
+
 void limitstop(int limitnbr)
 {
     if (!stopping) {
@@ -50,7 +63,7 @@ void nindex(int *counter, int limitnbr)
 void dindex(int *counter)
 {
     if (*counter <= 0)
-        std::exit(EXIT_FATAL);
+        stoprun();
     --*counter;
 }
 

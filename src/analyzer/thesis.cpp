@@ -4,8 +4,6 @@
 
 #include "analyzer.h"
 
-#include "../driver/driver.h"
-
 // A stored sentence or a working-list content too long for a buffer cannot
 // arise from a text (both hold at most FSNTSIZE items); should it arise, it
 // is the buffer's overflow and ends the run.

@@ -2,11 +2,12 @@
 // variables, reservations of default types, resolution of terms, and the
 // scopes of quantifiers.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "analyzer.h"
 #include "newest.h"
 
-#include "../driver/driver.h"
 #include "../scanner/scanner.h"
 
 VarTable *table = nullptr;
@@ -54,6 +55,20 @@ int findvar(int idnbr)
 }
 
 } // namespace
+
+void resetvars()
+{
+    free(table);
+    table = nullptr;
+    varcnt = 0;
+    predeclcnt = 0;
+    type = 0;
+    constnbr = 0;
+    forcnt = 0;
+    memset(tempfor, 0, sizeof tempfor);
+    type1 = type2 = 0;
+    newestvar = NewestIndex{};
+}
 
 void restorevarcnt(int n)
 {

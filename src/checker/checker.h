@@ -11,11 +11,14 @@
 #include <cstdint>
 
 #include "../containers/containers.h"
+#include "../containers/errors.h"
 
 // Judges the justification held in `labels` (entry 0 the statement,
 // then the cited sentences, then -1); records "Not accepted" on the line of
 // loc when the refutation fails.
 void checkinfer(Token loc);
+// Puts every table of the checker back as a fresh process has them.
+void resetchecker();
 
 // ---- Check form and basic sentences --------------------------------------
 constexpr int CHECKSIZE = 2000; // entries of the check form (1999 usable)

@@ -4,9 +4,10 @@
 // NOTSY becomes the NEGATIVE sign; a DECLARED term becomes the constant
 // number + 200, so both kinds of constant share one number space.
 #include "checker.h"
+#include "internal.h"
 
 #include "../analyzer/analyzer.h"
-#include "../driver/driver.h"
+#include "../containers/errors.h"
 
 CheckEntry check[CHECKSIZE];
 int checkindex = 0;
@@ -141,4 +142,15 @@ int appendsnt(const Token &loc)
         if (depth == 0)
             return 1;
     }
+}
+
+void resetform()
+{
+    memset(check, 0, sizeof check);
+    checkindex = 0;
+    bigindex = 0;
+    memset(basics, 0, sizeof basics);
+    basnbr = -1;
+    memset(openat, 0, sizeof openat);
+    memset(awaited, 0, sizeof awaited);
 }

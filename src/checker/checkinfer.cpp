@@ -2,31 +2,10 @@
 // sentences together with the negated statement have no evaluation that
 // survives the first-order tests.
 #include "checker.h"
+#include "internal.h"
 
 #include "../analyzer/analyzer.h"
-#include "../driver/driver.h"
-
-// Defined with the instance machinery: while on, the types of the constants
-// and their list are read from the variable table once per check.
-void checkconsts(bool on);
-// While on, a search for a false instance is kept for the later evaluations
-// of the check that meet the same marks and classes.
-void keepsearches(bool on);
-// Defined with the evaluations: the product of two lists of a check, and the
-// classes put back and merged through the slots a check has changed.
-int matchlists(int a, int b, const Token &loc);
-void relinkevals();
-void resetclasses();
-void mergeclasses(int a, int b);
-// While on, the basic sentences are found by a key of their bodies.
-void keybasics(bool on);
-// Defined with the instance machinery: while marksgiven is on (from the
-// first marks refute sets in a check to the end of the walk), givent and
-// givenf are the basic sentences marked true and false, and no others are
-// marked.
-extern bool marksgiven;
-extern evalset givent;
-extern evalset givenf;
+#include <cstring>
 
 static int sntok(int k)
 {
@@ -211,4 +190,16 @@ static void judge(const Token &loc)
         }
     }
     marksgiven = false;
+}
+
+void resetchecker()
+{
+    eqheads = 0;
+    forheads = 0;
+    memset(mates, 0, sizeof mates);
+    withmates = 0;
+    matesfound = false;
+    resetform();
+    resetevals();
+    resetinsts();
 }

@@ -7,9 +7,10 @@
 // multiplied and united with subsumption, so that no member is more specific
 // than another.  The equality classes partition the constant numbers.
 #include "checker.h"
+#include "internal.h"
 #include "lists.h"
 
-#include "../driver/driver.h"
+#include "../containers/errors.h"
 
 #include <cstdint>
 #include <cstring>
@@ -475,4 +476,21 @@ void putequal(int a, int b)
     for (int j = 0; j < EQSLOTS; j++)
         if (eqclass[j] == ca)
             eqclass[j] = cb;
+}
+
+void resetevals()
+{
+    memset(evals, 0, sizeof evals);
+    memset(nexteval, 0, sizeof nexteval);
+    freeevals = -1;
+    memset(eqclass, 0, sizeof eqclass);
+    evalhigh = MAXEVALS;
+    keyed = false;
+    memset(basickey, 0, sizeof basickey);
+    memset(slotfirst, 0, sizeof slotfirst);
+    memset(slotlast, 0, sizeof slotlast);
+    memset(slotnext, 0, sizeof slotnext);
+    memset(dirty, 0, sizeof dirty);
+    ndirty = 0;
+    dirtyknown = false;
 }

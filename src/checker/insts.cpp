@@ -6,10 +6,11 @@
 // subsumption like evaluation lists.  Level j of a binding belongs to the
 // bound variable numbered j; only levels 1..bdnbr are meaningful.
 #include "checker.h"
+#include "internal.h"
 #include "lists.h"
 
 #include "../analyzer/analyzer.h"
-#include "../driver/driver.h"
+#include "../containers/errors.h"
 
 #include <cstdint>
 #include <cstring>
@@ -215,16 +216,17 @@ static void taketypes(int from, int top)
     seentop = top;
 }
 
+static bool typesfirst = true; // no check has read the types yet
+
 static void readtypes()
 {
     typesread = true;
-    static bool first = true;
-    if (first) {
+    if (typesfirst) {
         for (int c = 0; c < EQSLOTS; c++)
             ctype[c] = NOTYPE;
         for (int k = 0; k <= EQSLOTS; k++)
             where[k] = -1;
-        first = false;
+        typesfirst = false;
     }
     int top = table == nullptr ? -1 : varcnt > MAXVARS ? MAXVARS : varcnt < 0 ? 0 : varcnt;
     if (top >= 0 && seentop >= 0) {
@@ -879,4 +881,57 @@ int gencontra(int start, const Token &loc)
     instdepth = MAXLEVEL;
     bdnbr = 1;
     return found;
+}
+
+void resetinsts()
+{
+    bdnbr = 1;
+    memset(bdtype, 0, sizeof bdtype);
+    memset(insts, 0, sizeof insts);
+    memset(nextinst, 0, sizeof nextinst);
+    freeinsts = -1;
+    memset(instarray, 0, sizeof instarray);
+    instdepth = MAXLEVEL;
+    memset(levelsof, 0, sizeof levelsof);
+    arraytouched = false;
+    widened = false;
+    exhausted = false;
+    incheck = false;
+    checkgen = 0;
+    typesread = false;
+    memset(ctype, 0, sizeof ctype);
+    memset(typed, 0, sizeof typed);
+    ntyped = 0;
+    memset(consts, 0, sizeof consts);
+    nconsts = 0;
+    memset(seen, 0, sizeof seen);
+    seentop = -1;
+    memset(seennum, 0, sizeof seennum);
+    memset(seenold, 0, sizeof seenold);
+    memset(seenconsts, 0, sizeof seenconsts);
+    memset(where, 0, sizeof where);
+    memset(touched, 0, sizeof touched);
+    memset(prevrec, 0, sizeof prevrec);
+    insthigh = 0;
+    instlinked = false;
+    typesfirst = true;
+    memset(kept, 0, sizeof kept);
+    nkept = 0;
+    memset(keptdata, 0, sizeof keptdata);
+    keptused = 0;
+    keptids = 0;
+    memset(readmask, 0, sizeof readmask);
+    memset(readgen, 0, sizeof readgen);
+    eqmask = 0;
+    eqmaskgen = 0;
+    keeping = false;
+    runs = 0;
+    marksgiven = false;
+    givent = 0;
+    givenf = 0;
+    memset(bdwritten, 0, sizeof bdwritten);
+    inplace = -1;
+    memset(conjlists, 0, sizeof conjlists);
+    memset(conjcounts, 0, sizeof conjcounts);
+    conjtop = 0;
 }

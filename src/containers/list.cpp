@@ -3,17 +3,10 @@
 // built with lappend and ljoin share the same array until lcomplete makes
 // one of them the list.
 #include "containers.h"
+#include "errors.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-// An allocation failure of a container ends the run without a listing.
-[[noreturn]] static void mallocfail()
-{
-    fputs("***Malloc error\n\n", stdout);
-    fflush(stdout);
-    exit(255);
-}
 
 // Every walk along a chain stops after at most `size` steps, so a chain
 // that a caller has closed into a ring cannot hang the run.
@@ -21,15 +14,17 @@ IndexList *lcreate(int n)
 {
     IndexList *l = static_cast<IndexList *>(malloc(sizeof(IndexList)));
     if (l == nullptr)
-        mallocfail();
+        nomemory("a list");
     if (n < 0)
         n = 0;
     l->size = n;
     l->links = static_cast<int *>(malloc(sizeof(int) * (n > 0 ? n : 1)));
     l->spare = static_cast<char *>(malloc(n > 0 ? n : 1));
     l->ahead = static_cast<int *>(malloc(sizeof(int) * (n > 0 ? n : 1)));
-    if (l->links == nullptr || l->spare == nullptr || l->ahead == nullptr)
-        mallocfail();
+    if (l->links == nullptr || l->spare == nullptr || l->ahead == nullptr) {
+        ldestroy(l);
+        nomemory("a list");
+    }
     l->used = n;
     lclear(l);
     return l;

@@ -2,29 +2,30 @@
 // operation delegates to the index-list operation of the same role.
 #include "containers.h"
 
-#include "../driver/driver.h"
+#include "errors.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-[[noreturn]] static void mallocfail()
-{
-    fputs("***Malloc error\n\n", stdout);
-    fflush(stdout);
-    exit(255);
-}
-
 TokenList *create(int n)
 {
     TokenList *t = static_cast<TokenList *>(malloc(sizeof(TokenList)));
     if (t == nullptr)
-        mallocfail();
-    t->index = lcreate(n);
+        nomemory("a token list");
+    t->elements = nullptr;
+    try {
+        t->index = lcreate(n);
+    } catch (const NoMemory &) {
+        free(t);
+        throw;
+    }
     int slots = t->index->size;
     t->elements = static_cast<Token *>(calloc(slots > 0 ? slots : 1, sizeof(Token)));
-    if (t->elements == nullptr)
-        mallocfail();
+    if (t->elements == nullptr) {
+        destroy(t);
+        nomemory("a token list");
+    }
     return t;
 }
 
@@ -54,7 +55,7 @@ int insert(const Token &tok, int after, TokenList *t)
 
 void appendfull(const Token &tok)
 {
-    recorderr(116, tok.line, tok.column);
+    recorderr(ERR_SNTLONG, tok.line, tok.column);
     stoprun();
 }
 

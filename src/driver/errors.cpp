@@ -3,9 +3,11 @@
 // and the listing prints the messages at the end of the run.
 #include "driver.h"
 #include "../analyzer/analyzer.h"
+#include "../parser/parser.h"
 #include "../scanner/scanner.h"
 
 #include <cstdio>
+#include <cstring>
 
 ErrorEntry errs[MAXERRS + 2];
 int errcnt = 0;
@@ -14,8 +16,33 @@ int evilerrors = 0;
 int thesiserrors = 0;
 int noninfererrs = 0;
 short simpjust = 0;
+int temperr = 0;
+short synterr = 0;
 
-static_assert(MAXERRS == 100, "the error list holds 100 entries before error 140");
+void reseterrors()
+{
+    memset(errs, 0, sizeof errs);
+    errcnt = 0;
+    errnum = 0;
+    evilerrors = 0;
+    thesiserrors = 0;
+    noninfererrs = 0;
+    simpjust = 0;
+    temperr = 0;
+    synterr = 0;
+}
+
+[[noreturn]] void stoprun()
+{
+    throw FatalStop{};
+}
+
+[[noreturn]] void nomemory(const char *what)
+{
+    throw NoMemory{what};
+}
+
+static_assert(MAXERRS == limitvalue[LIM_ERRS], "the error list holds 100 entries before error 140");
 
 struct Message {
     int n;
@@ -83,24 +110,30 @@ const char *errmessage(int n)
     return nullptr;
 }
 
+bool abandons(int n)
+{
+    return n > 100 && n <= 140 && n != ERR_BASICS && n != ERR_EVALS && n != ERR_INSTS;
+}
+
 void perr(int n)
 {
     const char *text = errmessage(n);
     if (text == nullptr)
         return;
-    fputs(text, stdout);
-    if (n > 100 && n <= 140 && n != 102 && n != 104 && n != 119)
-        fputs("**\n**  Further checking abandoned\n**\n", stdout);
+    listing += text;
+    if (abandons(n))
+        listing += "**\n**  Further checking abandoned\n**\n";
 }
 
 int evilerr()
 {
-    return errnum == 0 || errnum == 41 || errnum == 57 || errnum == 74;
+    return errnum == ERR_SYNTAX || errnum == ERR_NOEND || errnum == ERR_NEWTEXT ||
+           errnum == ERR_NOTHESIS;
 }
 
-int thesiserr(int n)
+bool thesiserr(int n)
 {
-    return n >= 84 && n <= 89;
+    return n >= ERR_ASSUMEDIFF && n <= ERR_ATOMASSUME;
 }
 
 // Stores one entry.  When the list is already full the entry is lost:
@@ -110,19 +143,19 @@ static void storeentry(int line, int column, int n)
 {
     if (errcnt >= MAXERRS) {
         errcnt = MAXERRS + 1;
-        errs[errcnt] = {lineno, 1, 140};
+        errs[errcnt] = {lineno, 1, ERR_TOOMANY, stmtstart, stmtend()};
         errnum = 0;
         stoprun();
     }
     errcnt++;
-    errs[errcnt] = {line, column, n};
+    errs[errcnt] = {line, column, n, stmtstart, stmtend()};
 }
 
 void adderrs(int line, int column)
 {
     simpjust--;
-    if (proofcnt > 0 && proofcnt <= MAXPROOFS && pstack[proofcnt].thesisbroken && errnum >= 81 &&
-        errnum <= 89) {
+    if (proofcnt > 0 && proofcnt <= MAXPROOFS && pstack[proofcnt].thesisbroken &&
+        errnum >= ERR_NOFINAL && errnum <= ERR_ATOMASSUME) {
         errnum = 0;
         return;
     }
@@ -135,18 +168,18 @@ void adderrs(int line, int column)
     int n = errnum;
     storeentry(line, column, n);
     if (evilerrors == 1) {
-        storeentry(line, column, 1000);
+        storeentry(line, column, ERR_ABANDONED);
         stoprun();
     }
     if (thesiserr(n)) {
         if (proofcnt > 0 && proofcnt <= MAXPROOFS)
             disectthesis(line, column, pstack[proofcnt].thesis);
-        storeentry(line, column, 1001);
+        storeentry(line, column, ERR_THESISABANDON);
         thesiserrors++;
     }
-    if (n == 140)
+    if (n == ERR_TOOMANY)
         stoprun();
-    if (n != 99)
+    if (n != ERR_NOTACCEPTED)
         noninfererrs++;
     errnum = 0;
 }
@@ -168,14 +201,14 @@ void disectthesis(int line, int column, const SentenceBuffer &thesis)
         int after = more ? thesis.items[at + 1].kind : 0;
         int count = more ? thesis.items[at + 1].idnbr : 0;
         switch (after) {
-        case EQUALSY: form = 1083; break;
-        case ATOMSY: form = 1085; break;
-        case FORSY: form = 1082; break;
+        case EQUALSY: form = ERR_FORM_NE; break;
+        case ATOMSY: form = ERR_FORM_ATOM; break;
+        case FORSY: form = ERR_FORM_EX; break;
         case CONJSY:
             if (count == 0)
-                form = 1088;
+                form = ERR_FORM_CONTRA;
             else if (count >= 2)
-                form = 1080;
+                form = ERR_FORM_IMPLIES;
             else
                 fprintf(stderr, "Negated CONJ of length 1! HOwd we do that?\n");
             break;
@@ -183,10 +216,10 @@ void disectthesis(int line, int column, const SentenceBuffer &thesis)
         }
         break;
     }
-    case EQUALSY: form = 1087; break;
-    case ATOMSY: form = 1085; break;
-    case FORSY: form = 1084; break;
-    case CONJSY: form = thesis.items[at].idnbr == 0 ? 1089 : 1086; break;
+    case EQUALSY: form = ERR_FORM_EQ; break;
+    case ATOMSY: form = ERR_FORM_ATOM; break;
+    case FORSY: form = ERR_FORM_FOR; break;
+    case CONJSY: form = thesis.items[at].idnbr == 0 ? ERR_FORM_TRUE : ERR_FORM_CONJ; break;
     default: fprintf(stderr, "Unknown symbol at head of thesis, number %d\n", head); break;
     }
     if (form != 0)

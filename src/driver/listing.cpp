@@ -3,27 +3,28 @@
 // that has an error, and the verdict.  Every line the checker adds begins
 // with "!!" or "**", so a listing can be checked again.
 #include "driver.h"
+#include "../scanner/scanner.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+std::string listing;
 
 void phead()
 {
-    fputs("!! QUORLIAND UNIX  version 2.2", stdout);
-    fputs("  Dep of Comp Sci, Univ of Tervane\n", stdout);
-    fputs("!!\n", stdout);
+    listing += "!! QUORLIAND UNIX  version 2.2";
+    listing += "  Dep of Comp Sci, Univ of Tervane\n";
+    listing += "!!\n";
 }
 
 void ptail()
 {
-    fputs("!!\n", stdout);
+    listing += "!!\n";
     if (errcnt > 0) {
-        fputs("!! S O R R Y\n", stdout);
-        fputs("!! - - - - -\n", stdout);
+        listing += "!! S O R R Y\n";
+        listing += "!! - - - - -\n";
     } else {
-        fputs("!! Thanks, OK\n", stdout);
-        fputs("!! ----------\n", stdout);
+        listing += "!! Thanks, OK\n";
+        listing += "!! ----------\n";
     }
 }
 
@@ -47,9 +48,9 @@ void sorterrs()
 // "**" and then one character for every column from 4 up to column.
 static void pad(int column, char c)
 {
-    fputs("**", stdout);
-    for (int k = 4; k <= column; k++)
-        putchar(c);
+    listing += "**";
+    if (column >= 4)
+        listing.append(static_cast<size_t>(column - 3), c);
 }
 
 static void messageline(const ErrorEntry &e)
@@ -64,7 +65,8 @@ static void messageline(const ErrorEntry &e)
 // character), then the follow-up entries 1000 and above of the same line.
 // Entries on line 0 or past the last line are never shown.
 void walklisting(void (*online)(const char *text, long len, bool ended),
-                 void (*onerror)(int line, const ErrorEntry &e, bool first))
+                 void (*onerror)(int line, const ErrorEntry &e, bool first, long linestart,
+                                 long lineend))
 {
     int count = errcnt < MAXERRS + 1 ? errcnt : MAXERRS + 1;
     if (count >= 2)
@@ -98,13 +100,13 @@ void walklisting(void (*online)(const char *text, long len, bool ended),
             entry++;
         if (entry <= count && errs[entry].line == line) {
             ErrorEntry &e = errs[entry];
-            if (e.errnum == 99)
+            if (e.errnum == ERR_NOTACCEPTED)
                 e.column = static_cast<int>(lastsemi >= 0 ? lastsemi + 1 : chars);
-            onerror(line, e, true);
+            onerror(line, e, true, start, start + chars);
             entry++;
             for (; entry <= count && errs[entry].line == line; entry++)
-                if (errs[entry].errnum >= 1000)
-                    onerror(line, errs[entry], false);
+                if (errs[entry].errnum >= ERR_ABANDONED)
+                    onerror(line, errs[entry], false, start, start + chars);
         }
     }
 }
@@ -117,7 +119,7 @@ static long runlen = 0;
 static void flushrun()
 {
     if (runlen > 0)
-        fwrite(runstart, 1, static_cast<size_t>(runlen), stdout);
+        listing.append(runstart, static_cast<size_t>(runlen));
     runlen = 0;
 }
 
@@ -138,31 +140,26 @@ static void copyline(const char *text, long len, bool ended)
     runlen += len;
     if (!ended) {
         flushrun();
-        putchar('\n');
+        listing += '\n';
     }
 }
 
-static void showerror(int, const ErrorEntry &e, bool first)
+static void showerror(int, const ErrorEntry &e, bool first, long, long)
 {
     flushrun();
     if (first) {
         pad(e.column, '*');
-        fputs("^\n", stdout);
+        listing += "^\n";
     }
     messageline(e);
 }
 
 void werrs()
 {
+    runstart = nullptr;
+    runlen = 0;
     phead();
     walklisting(copyline, showerror);
     flushrun();
     ptail();
-}
-
-[[noreturn]] void stoprun()
-{
-    listingwriter();
-    fflush(stdout);
-    exit(EXIT_FATAL);
 }

@@ -2,13 +2,13 @@
 // annotated listing on standard output.  Without arguments it is a plain
 // filter of standard input; a FILE argument is read instead, and --errors
 // writes the error lines instead of the listing.
-#include "driver.h"
-#include "../parser/parser.h"
+#include "check.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // A command-line error: one line on standard error, exit status 2.
 constexpr int EXIT_USAGE = 2;
@@ -37,8 +37,18 @@ static const char usage[] =
     exit(EXIT_USAGE);
 }
 
-// Reads the named file, or standard input for "-", into the input text.
-static void readfile(const char *name)
+// Reads f to its end into text; false on a read error.
+static bool readall(FILE *f, std::string &text)
+{
+    char buf[1 << 16];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, got);
+    return !ferror(f);
+}
+
+// Reads the named file, or standard input for "-".
+static std::string readfile(const char *name)
 {
     FILE *f = stdin;
     if (strcmp(name, "-") != 0) {
@@ -47,21 +57,34 @@ static void readfile(const char *name)
             fprintf(stderr, "quorliand: cannot open %s: %s\n", name, strerror(errno));
             exit(EXIT_USAGE);
         }
-        inputname = name;
     }
-    readinput(f);
-    if (ferror(f)) {
+    std::string text;
+    if (!readall(f, text)) {
         fprintf(stderr, "quorliand: cannot read %s: %s\n", name, strerror(errno));
         exit(EXIT_USAGE);
     }
     if (f != stdin)
         fclose(f);
+    return text;
+}
+
+// One line per error the listing shows, and one for each follow-up line
+// under it but the abandon lines.
+static void writeerrors(const char *name, const CheckResult &r)
+{
+    for (const CheckDiagnostic &d : r.diagnostics) {
+        printf("%s:%ld:%ld: %s\n", name, d.line, d.column, d.message.c_str());
+        for (const std::string &m : d.related)
+            if (m != "Further checking abandoned")
+                printf("%s:%ld:%ld: %s\n", name, d.line, d.column, m.c_str());
+    }
 }
 
 int main(int argc, char **argv)
 {
     bool help = false;
     bool version = false;
+    bool errors = false;
     const char *file = nullptr;
     bool options = true;
     for (int i = 1; i < argc; i++) {
@@ -70,7 +93,7 @@ int main(int argc, char **argv)
             if (strcmp(a, "--") == 0)
                 options = false;
             else if (strcmp(a, "-e") == 0 || strcmp(a, "--errors") == 0)
-                listingwriter = werrlines;
+                errors = true;
             else if (strcmp(a, "-h") == 0 || strcmp(a, "--help") == 0)
                 help = true;
             else if (strcmp(a, "-V") == 0 || strcmp(a, "--version") == 0)
@@ -85,20 +108,31 @@ int main(int argc, char **argv)
     }
     if (help) {
         fputs(usage, stdout);
-        return EXIT_OK;
+        return 0;
     }
     if (version) {
         fputs("quorliand version 2.2\n", stdout);
-        return EXIT_OK;
+        return 0;
     }
 
-    if (file == nullptr)
-        readinput(stdin);
+    std::string text;
+    const char *name = "<stdin>";
+    if (file == nullptr) {
+        readall(stdin, text);
+    } else {
+        text = readfile(file);
+        if (strcmp(file, "-") != 0)
+            name = file;
+    }
+    CheckResult r = checktext(text);
+    if (r.status == CHECK_NOMEM) {
+        fprintf(stderr, "quorliand: %s: %s\n", name, r.fault.c_str());
+        return CHECK_NOMEM;
+    }
+    if (errors)
+        writeerrors(name, r);
     else
-        readfile(file);
-    init_environ();
-    yyparse();
-    listingwriter();
+        fwrite(r.listing.data(), 1, r.listing.size(), stdout);
     fflush(stdout);
-    return errcnt == 0 ? EXIT_OK : EXIT_SORRY;
+    return r.status;
 }

@@ -15,7 +15,6 @@
 #include "parser/parser.h"
 
 #include "analyzer/analyzer.h"
-#include "driver/driver.h"
 #include "scanner/scanner.h"
 
 // A value designates a chain only when its pos is a slot of fsnt; values

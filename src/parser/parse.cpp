@@ -7,13 +7,37 @@
 // doaction at every reduction, and recovers from syntax errors through the
 // error rules of the grammar with a counter of three tokens.
 #include <cstdlib>
+#include <initializer_list>
 
-#include "../driver/driver.h"
+#include "../containers/errors.h"
+#include "../analyzer/analyzer.h"
 #include "../scanner/scanner.h"
 #include "parser.h"
 #include "parsetab.h"
 
 int yyerrflag = 0;
+long stmtstart = 0;
+
+namespace
+{
+long shiftend = 0;     // the end of the last token shifted
+bool held = false;     // a token has been read and not yet shifted
+bool heldsemi = false; // and it is a ';'
+} // namespace
+
+long stmtend()
+{
+    return held && heldsemi ? tokend : shiftend;
+}
+
+// Every syntax error is error 0 at the token last scanned; the parser's
+// own text is not shown.
+static void syntaxerror()
+{
+    recorderr(ERR_SYNTAX, yylval.line, yylval.column);
+    synterr = 1;
+    prevsnt = 0;
+}
 
 void endrecovery()
 {
@@ -25,7 +49,7 @@ namespace
 
 Token yyval; // the value of an empty rule being reduced
 
-constexpr int STACKSTEP = 150; // initial room of the stacks and their growth
+constexpr int STACKSTEP = 150; // initial room of the stacks
 
 // The stacks live at file scope so that a run stopped from inside an action
 // (stoprun) leaves them reachable rather than leaked.
@@ -42,24 +66,26 @@ void freestacks()
     stackroom = 0;
 }
 
-// Makes room for one entry above top; false (after yyerror) when memory
-// runs out.
+// Whether the token after the one just shifted begins a statement.
+bool stmtnext = true;
+
+// Makes room for one entry above top; the room doubles, so deep nesting
+// costs no more than a constant per entry.  Running out of memory ends the
+// check: it is no error of the text.
 bool makeroom(int top)
 {
     if (top + 1 < stackroom)
         return true;
-    int room = stackroom + STACKSTEP;
+    if (stackroom > (1 << 29))
+        nomemory("the parse stacks");
+    int room = stackroom == 0 ? STACKSTEP : 2 * stackroom;
     int *states = static_cast<int *>(realloc(statestack, room * sizeof(int)));
-    if (states == nullptr) {
-        yyerror("parser stack overflow: no memory for the state stack");
-        return false;
-    }
+    if (states == nullptr)
+        nomemory("the parse stacks");
     statestack = states;
     Token *values = static_cast<Token *>(realloc(valuestack, room * sizeof(Token)));
-    if (values == nullptr) {
-        yyerror("parser stack overflow: no memory for the value stack");
-        return false;
-    }
+    if (values == nullptr)
+        nomemory("the parse stacks");
     valuestack = values;
     stackroom = room;
     return true;
@@ -152,6 +178,19 @@ constexpr DenseTables makedense()
 
 constexpr DenseTables dense = makedense();
 
+// The tokens after which a statement begins, by column.
+struct Openers {
+    bool of[NSLOTS];
+};
+constexpr Openers makeopeners()
+{
+    Openers o{};
+    for (int tok : {TK_SEMICOLON, TK_BEGIN, TK_ENVIRON, TK_PROOF, TK_NOW})
+        o.of[tokslot(tok)] = true;
+    return o;
+}
+constexpr Openers openers = makeopeners();
+
 // The left side of every rule is a nonterminal of the tables.
 constexpr bool leftsides()
 {
@@ -172,6 +211,18 @@ int giveup()
 }
 
 } // namespace
+
+void resetparser()
+{
+    freestacks();
+    yyerrflag = 0;
+    yyval = Token{};
+    stmtstart = 0;
+    stmtnext = true;
+    shiftend = 0;
+    held = heldsemi = false;
+    resetstats();
+}
 
 int yyparse()
 {
@@ -201,7 +252,10 @@ int yyparse()
     for (;;) {
         int act = dense.action[*sp][slot];
         if (act == READACT) {
-            slot = tokslot(yylex());
+            int code = yylex();
+            slot = tokslot(code);
+            held = true;
+            heldsemi = code == TK_SEMICOLON;
             act = dense.action[*sp][slot];
         }
         if (act >= 0) { // a shift
@@ -209,6 +263,11 @@ int yyparse()
                 return giveup();
             *++sp = act;
             *++vp = yylval;
+            if (stmtnext)
+                stmtstart = tokstart;
+            stmtnext = openers.of[slot];
+            shiftend = tokend;
+            held = false;
             slot = NOSLOT;
             if (yyerrflag > 0)
                 yyerrflag--;
@@ -252,7 +311,7 @@ int yyparse()
 
         // A syntax error: the held token has no action in this state.
         if (yyerrflag == 0)
-            yyerror("syntax error");
+            syntaxerror();
         if (yyerrflag < 3) {
             // Resume at the nearest state that shifts error, with the same
             // token; three real tokens must be shifted before the next

@@ -13,6 +13,15 @@ int yyparse();
 extern int yyerrflag;
 void endrecovery();
 
+// Byte offset of the first token of the statement being read.
+extern long stmtstart;
+// Byte offset just after its last token read so far: its ';' when that is
+// the token the parser holds.
+long stmtend();
+
+// Puts the parser back as a fresh process has it, its stacks freed.
+void resetparser();
+
 // The action of a rule, run at its reduction.  rhs[k] is $k for k = 1..the
 // rule's length and rhs[0] is $0, the value just below the rule on the
 // stack; *val is $1's own entry (or an empty Token for an empty rule) and
@@ -51,3 +60,4 @@ Token choice1(Token vars, Token proposition);
 void dist1();
 void dist2(Token label);
 void runcheck(); // the pending check of a statement or reasoning item
+void resetstats();

@@ -10,11 +10,17 @@
 
 #include "analyzer/analyzer.h"
 #include "checker/checker.h"
-#include "driver/driver.h"
 
 short errref;
 short lflag;
 int tempcnt;
+
+void resetstats()
+{
+    errref = 0;
+    lflag = 0;
+    tempcnt = 0;
+}
 
 static bool nonewerror()
 {

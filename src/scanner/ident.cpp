@@ -5,8 +5,6 @@
 // ever reset: an identifier keeps its number through all texts of a run.
 #include "scanner.h"
 
-#include "../driver/driver.h"
-
 #include <cstdint>
 #include <cstring>
 

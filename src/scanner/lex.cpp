@@ -12,12 +12,14 @@
 // line feed.
 #include "scanner.h"
 
-#include "../driver/driver.h"
-
 #include <climits>
 #include <cstring>
 
+const char *intext = nullptr;
+long inlen = 0;
 Token yylval;
+long tokstart = 0;
+long tokend = 0;
 int lineno = 1;
 int columnno = 0;
 
@@ -31,9 +33,21 @@ static long endat = -1;               // the line end it found
 void lexrestart()
 {
     endtext = nullptr;
+    endfrom = 0;
+    endat = -1;
     lexpos = 0;
     lineno = 1;
     columnno = 0;
+}
+
+void resetscanner()
+{
+    lexrestart();
+    identreset();
+    memset(idents, 0, sizeof idents);
+    yylval = Token{};
+    tokstart = 0;
+    tokend = 0;
 }
 
 struct Keyword {
@@ -306,13 +320,22 @@ static int word(long p)
 // belongs to no run the loops below follow; the tests against inlen keep
 // a NUL inside the text from being taken for the end and the end for
 // anything else.
+static int scan();
+
 int yylex()
+{
+    int code = scan();
+    tokend = lexpos;
+    return code;
+}
+
+static int scan()
 {
     long p = lexpos; // the scan point, kept here over blanks and line ends
     for (;;) {
+        tokstart = p;
         if (p >= inlen) {
             lexpos = p;
-            yywrap();
             return TK_EOF;
         }
         unsigned char c = at(p);
@@ -366,4 +389,21 @@ int yylex()
         default: return single(p, c);
         }
     }
+}
+
+long tokenlength(long p)
+{
+    if (p < 0 || p >= inlen)
+        return 0;
+    unsigned char c = at(p);
+    long q = p + 1;
+    if (chars.of[c].cls == CC_ID) {
+        while (q < inlen && chars.of[at(q)].cls == CC_ID)
+            q++;
+        while (q < inlen && at(q) == '\'')
+            q++;
+    } else if (c == '<' && q < inlen && at(q) == '>') {
+        q++;
+    }
+    return q - p;
 }

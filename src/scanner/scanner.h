@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../containers/containers.h"
+#include "../containers/errors.h"
 
 // Token codes returned by yylex.  Any other single character is returned
 // as its own code.
@@ -54,9 +55,16 @@ enum {
 // accepts, so that it is a syntax error and never reads as end of input.
 constexpr int TK_NULBYTE = 1;
 
-extern Token yylval; // the token just scanned
-extern int lineno;   // current input line, from 1
-extern int columnno; // columns used on the current line
+// The text being scanned: inlen bytes from intext, which a NUL byte
+// follows (intext[inlen]); the listing reads the same copy.
+extern const char *intext;
+extern long inlen;
+
+extern Token yylval;  // the token just scanned
+extern long tokstart; // byte offset of its first character in the text
+extern long tokend;   // and of the byte after its last
+extern int lineno;    // current input line, from 1
+extern int columnno;  // columns used on the current line
 
 // Returns the next token code, 0 at end of input; fills yylval.  The
 // scanner reads the input text (intext, inlen of driver.h), which a NUL
@@ -64,6 +72,9 @@ extern int columnno; // columns used on the current line
 int yylex();
 // Starts the scan again at the first byte of the input text, on line 1.
 void lexrestart();
+// The number of bytes of the token that begins at byte p of the text, by
+// the rules above (0 at or past the end).
+long tokenlength(long p);
 
 // ---- Identifier table ----------------------------------------------------
 constexpr int NIDENTS = 257;   // slots of the table
@@ -147,5 +158,7 @@ inline int identnumber(const char *text, int len, unsigned side)
 // Looks up or enters the identifier text[0..len) scanned at the current
 // position, fills yylval and returns TK_IDENT.
 int screen(const char *text, int len);
-// Empties the identifier table and its pool (for tests: a run never does).
+// Empties the identifier table and its pool.
 void identreset();
+// Puts the scanner and the identifier table back as a fresh process has them.
+void resetscanner();

@@ -10,6 +10,7 @@
 #include "analyzer/analyzer.h"
 #include "checker/checker.h"
 #include "driver/driver.h"
+#include "stoplisting.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 // deletions.
 #include "containers/containers.h"
 #include "driver/driver.h"
+#include "stoplisting.h"
 
 #include <gtest/gtest.h>
 
@@ -307,19 +308,19 @@ TEST(Token, SetNameKeepsThirtyOneCharacters)
 TEST(TokenListDeathTest, AppendToFullListEndsTheRun)
 {
     static char text[] = "one\ntwo\nthree four\n";
-    EXPECT_EXIT(
-        {
-            dup2(2, 1); // the listing, written on standard output, is read here
-            intext = text;
-            inlen = static_cast<long>(strlen(text));
-            TokenList *t = create(1);
-            append(tok("a", IDENT, 300, 1, 1), -1, t);
-            append(tok("four", IDENT, 301, 3, 7), -1, t);
-        },
-        ::testing::ExitedWithCode(255),
-        "three four\n\\*\\*\\*\\*\\*\\*\\^\n\\*\\*    Implementation restriction:  sentence too "
-        "long\n"
-        "\\*\\*\n\\*\\*  Further checking abandoned\n\\*\\*\n!!\n!! S O R R Y\n");
+    TokenList *t = create(1);
+    EXPECT_THAT(stoplisting([&] {
+                    intext = text;
+                    inlen = static_cast<long>(strlen(text));
+                    append(tok("a", IDENT, 300, 1, 1), -1, t);
+                    append(tok("four", IDENT, 301, 3, 7), -1, t);
+                }),
+                ::testing::ContainsRegex(
+                    "three four\n\\*\\*\\*\\*\\*\\*\\^\n\\*\\*    Implementation restriction:  "
+                    "sentence too "
+                    "long\n"
+                    "\\*\\*\n\\*\\*  Further checking abandoned\n\\*\\*\n!!\n!! S O R R Y\n"));
+    destroy(t);
 }
 
 } // namespace

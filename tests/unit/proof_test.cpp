@@ -9,6 +9,7 @@
 
 #include "analyzer/analyzer.h"
 #include "driver/driver.h"
+#include "stoplisting.h"
 #include "freshtext.h"
 
 namespace
@@ -319,7 +320,7 @@ TEST_F(Proof, ThesisOutsideAProofWhileSilenced)
 TEST_F(ProofDeath, ThesisOutsideAProofEndsTheRun)
 {
     addproof(notoken(), 0, 0);
-    EXPECT_EXIT(findthesis(word("P0")), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(findthesis(word("P0")), FatalStop);
 }
 
 TEST_F(ProofDeath, NowThesisOutgrowingItsBuffer)
@@ -332,7 +333,7 @@ TEST_F(ProofDeath, NowThesisOutgrowingItsBuffer)
             steps("t " + big);
         }
     };
-    EXPECT_EXIT(grow(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(grow(), FatalStop);
 }
 
 } // namespace

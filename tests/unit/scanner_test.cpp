@@ -1,6 +1,7 @@
 // The scanner and the identifier table: token codes, positions, comment
 // lines, keywords against identifiers, identifier numbers and the limits.
 #include "driver/driver.h"
+#include "stoplisting.h"
 #include "scanner/scanner.h"
 
 #include <gtest/gtest.h>
@@ -263,26 +264,21 @@ using ScannerDeathTest = ScannerTest;
 
 TEST_F(ScannerDeathTest, IdentifierOf101CharactersEndsTheRun)
 {
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            scan("a  " + std::string(101, 'r') + "\n");
-        },
-        ::testing::ExitedWithCode(255),
-        "\n\\*\\*\\*\\^\n\\*\\* Implementation restriction:  shorten identifiers\n"
-        "\\*\\*\n\\*\\*  Further checking abandoned\n\\*\\*\n!!\n!! S O R R Y\n");
+    EXPECT_THAT(stoplisting([&] { scan("a  " + std::string(101, 'r') + "\n"); }),
+                ::testing::ContainsRegex(
+                    "\n\\*\\*\\*\\^\n\\*\\* Implementation restriction:  shorten identifiers\n"
+                    "\\*\\*\n\\*\\*  Further checking abandoned\n\\*\\*\n!!\n!! S O R R Y\n"));
 }
 
 TEST_F(ScannerDeathTest, NewIdentifierBeyondThePoolEndsTheRun)
 {
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
+    EXPECT_THAT(
+        stoplisting([&] {
             identslength = POOLSIZE - 1;
             scan("k\n\tkk\n");
-        },
-        ::testing::ExitedWithCode(255),
-        "\tkk\n\\*\\*\\*\\*\\*\\*\\*\\*\\^\n\\*\\*      Implementation restriction:  shorten");
+        }),
+        ::testing::ContainsRegex(
+            "\tkk\n\\*\\*\\*\\*\\*\\*\\*\\*\\^\n\\*\\*      Implementation restriction:  shorten"));
 }
 
 TEST_F(ScannerDeathTest, TheTwoHundredFiftyEighthIdentifierEndsTheRun)
@@ -293,25 +289,17 @@ TEST_F(ScannerDeathTest, TheTwoHundredFiftyEighthIdentifierEndsTheRun)
     scan(t);
     ASSERT_EQ(idcnt, 512);
     EXPECT_EQ(screen("v0", 2), TK_IDENT); // an old identifier is still found
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            scan("v5\nnew");
-        },
-        ::testing::ExitedWithCode(255),
-        "new\n\\*\\*\\^\n\\*\\*Implementation restriction:  too many identifiers\n");
+    EXPECT_THAT(stoplisting([&] { scan("v5\nnew"); }),
+                ::testing::ContainsRegex(
+                    "new\n\\*\\*\\^\n\\*\\*Implementation restriction:  too many identifiers\n"));
 }
 
 TEST_F(ScannerDeathTest, CommentLineAfterColumnOneIsASyntaxError)
 {
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            scan("x\n     !! late\n");
-        },
-        ::testing::ExitedWithCode(255),
-        "     !! late\n\\*\\*\\*\\*\\^\n\\*\\*  Syntax error near this point\n"
-        "\\*\\*  We have had 1 syntax errors\\. Further checking abandoned\\.\n");
+    EXPECT_THAT(stoplisting([&] { scan("x\n     !! late\n"); }),
+                ::testing::ContainsRegex(
+                    "     !! late\n\\*\\*\\*\\*\\^\n\\*\\*  Syntax error near this point\n"
+                    "\\*\\*  We have had 1 syntax errors\\. Further checking abandoned\\.\n"));
 }
 
 } // namespace

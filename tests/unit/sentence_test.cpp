@@ -13,6 +13,7 @@
 
 #include "analyzer/analyzer.h"
 #include "driver/driver.h"
+#include "stoplisting.h"
 #include "freshtext.h"
 #include "parser/parser.h"
 #include "scanner/scanner.h"
@@ -232,7 +233,7 @@ TEST_F(SentenceDeath, ConjunctionOfTwentyOneComponents)
     for (int k = 2; k <= MAXCONJ; ++k)
         c = addconj(c, atom("P")).pos;
     EXPECT_EQ(cont(c, fsnt).idnbr, MAXCONJ);
-    EXPECT_EXIT(addconj(c, atom("Q")), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(addconj(c, atom("Q")), FatalStop);
 }
 
 // ---- Variable table --------------------------------------------------------
@@ -330,13 +331,12 @@ TEST_F(SentenceDeath, CapacityOfTheVariableTable)
     }
     EXPECT_EQ(forcnt, MAXFORS);
     EXPECT_EQ(table->kindcount[0], MAXBOUND);
-    EXPECT_EXIT(openscope(), ::testing::ExitedWithCode(EXIT_FATAL), "");
-    EXPECT_EXIT(addvars(fsnt, ident("y", 400), notoken(), BOUND),
-                ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(openscope(), FatalStop);
+    EXPECT_THROW(addvars(fsnt, ident("y", 400), notoken(), BOUND), FatalStop);
     for (int k = 0; k < MAXFORS; ++k)
         closescope();
     EXPECT_EQ(varcnt, 0);
-    EXPECT_EXIT(closescope(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(closescope(), FatalStop);
 
     // Two hundred variables fit; the 201st ends the run.
     for (int k = 0; k < MAXVARS; ++k) {
@@ -344,8 +344,7 @@ TEST_F(SentenceDeath, CapacityOfTheVariableTable)
         add1var(fsnt, ident("c", 300), -1, CONSTANT);
     }
     EXPECT_EQ(varcnt, MAXVARS);
-    EXPECT_EXIT(add1var(fsnt, ident("c", 300), -1, CONSTANT), ::testing::ExitedWithCode(EXIT_FATAL),
-                "");
+    EXPECT_THROW(add1var(fsnt, ident("c", 300), -1, CONSTANT), FatalStop);
 }
 
 // ---- Store, labels and references -------------------------------------------
@@ -505,7 +504,7 @@ TEST_F(SentenceDeath, NineteenReferencesFitTwentyEndTheRun)
     EXPECT_EQ(labels[19], 1);
     EXPECT_EQ(labels[20], -1);
     join(refs, ident("A", 300), fsnt);
-    EXPECT_EXIT(addlablist(refs, fsnt), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(addlablist(refs, fsnt), FatalStop);
 }
 
 // The store takes 4999 records; writing record 5000 ends the run.
@@ -514,7 +513,7 @@ TEST_F(SentenceDeath, StoreFull)
     nextfree = STORESIZE - 2;
     store();
     EXPECT_EQ(nextfree, STORESIZE - 1);
-    EXPECT_EXIT(store(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(store(), FatalStop);
 }
 
 TEST_F(Sentence, CountersAndLocation)
@@ -537,11 +536,11 @@ TEST_F(Sentence, CountersAndLocation)
 TEST_F(SentenceDeath, CounterLimits)
 {
     int c = 20;
-    EXPECT_EXIT(nindex(&c, LIM_FORS), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(nindex(&c, LIM_FORS), FatalStop);
     c = 0;
-    EXPECT_EXIT(dindex(&c), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(dindex(&c), FatalStop);
     sntcnt = MAXSNTS;
-    EXPECT_EXIT(putsent(), ::testing::ExitedWithCode(EXIT_FATAL), "");
+    EXPECT_THROW(putsent(), FatalStop);
 }
 
 // ---- Sentences built from source text -------------------------------------
@@ -558,7 +557,7 @@ class FromSource : public ::testing::Test
 {
   protected:
     std::string text;
-    char *savedtext = nullptr;
+    const char *savedtext = nullptr;
     long savedlen = 0;
 
     void SetUp() override

@@ -1,0 +1,86 @@
+// Recording errors.  Every layer records an error as its number and the
+// position it is about; the driver keeps the list, applies the recording
+// rules and prints the messages in the listing at the end of the check.
+// The layers below the driver see only this header.
+#pragma once
+
+// The error numbers that code names; the values are the numbers the
+// listing's catalogue is keyed by.
+enum ErrorNumber : int {
+    ERR_SYNTAX = 0,
+    ERR_NOEND = 41,   // "end" is missing from a reasoning
+    ERR_NEWTEXT = 57, // a second "environ"
+    ERR_UNDECLARED = 70,
+    ERR_NOLABEL = 71,
+    ERR_EQARGS = 72,   // incompatible arguments of (in)equality
+    ERR_NOTHESIS = 74, // "thesis" outside a proof
+    ERR_NOTYPE = 75,
+    ERR_PREVIOUS = 77, // "_PREVIOUS" not allowed here
+    ERR_NOFINAL = 81,  // the final conclusion is missing
+    ERR_LOCALASSUME = 82,
+    ERR_LOCALCONCL = 83,
+    ERR_ASSUMEDIFF = 84, // an assumption disagrees with the thesis
+    ERR_CONCLDIFF = 85,  // a conclusion disagrees with the thesis
+    ERR_LETTYPE = 86,
+    ERR_NOTFOR = 87, // the thesis is not universally quantified
+    ERR_UNFINISHED = 88,
+    ERR_ATOMASSUME = 89, // a thesis no assumption can prove
+    ERR_NOTACCEPTED = 99,
+    ERR_LONGSNTS = 101,
+    ERR_BASICS = 102,
+    ERR_SNTS = 103,
+    ERR_EVALS = 104,
+    ERR_PROOFS = 105,
+    ERR_BOUND = 106,
+    ERR_CONJ = 108,
+    ERR_IDENTS = 111,
+    ERR_IDLEN = 112,
+    ERR_LABELS = 113,
+    ERR_REFS = 114,
+    ERR_VARS = 115,
+    ERR_SNTLONG = 116,
+    ERR_FORS = 118,
+    ERR_INSTS = 119,
+    ERR_JUSTLARGE = 120,
+    ERR_PREDECL = 130,
+    ERR_NOMEM = 131,
+    ERR_TOOMANY = 140,
+    // Follow-up entries: printed under the error before them.
+    ERR_ABANDONED = 1000,     // after the first evil error
+    ERR_THESISABANDON = 1001, // after a thesis error
+    ERR_FORM_IMPLIES = 1080,  // the thesis forms, after a thesis error
+    ERR_FORM_EX = 1082,
+    ERR_FORM_NE = 1083,
+    ERR_FORM_FOR = 1084,
+    ERR_FORM_ATOM = 1085,
+    ERR_FORM_CONJ = 1086,
+    ERR_FORM_EQ = 1087,
+    ERR_FORM_CONTRA = 1088,
+    ERR_FORM_TRUE = 1089,
+};
+
+// The pending error and the counters the statement actions consult.
+extern int errnum;       // pending error number, 0 when none
+extern int thesiserrors; // thesis errors recorded
+extern int noninfererrs; // errors other than "Not accepted"
+extern short simpjust;   // pending check counter of the statement actions
+extern int temperr;      // error snapshot of the statement actions
+extern short synterr;    // a syntax error was met in the current statement
+
+// Records error n at (line, column) under the recording rules.
+void recorderr(int n, int line, int column);
+// Records the pending errnum at (line, column).
+void adderrs(int line, int column);
+bool thesiserr(int n);
+
+// A fatal stop: the check ends here, and its listing shows the errors
+// recorded so far.  It unwinds to the entry point; nothing is lost.
+struct FatalStop {
+};
+[[noreturn]] void stoprun();
+
+// Memory ran out: the check ends without a verdict.
+struct NoMemory {
+    const char *what;
+};
+[[noreturn]] void nomemory(const char *what);

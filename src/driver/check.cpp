@@ -1,0 +1,148 @@
+// The entry point: one text in, its listing and diagnostics out.  A check
+// starts from the tables of a fresh process, parses and checks the text,
+// and writes the listing; a fatal stop unwinds to here and the listing is
+// written all the same, and a failed allocation ends the check with its own
+// status.  Between checks the core holds no memory.
+#include "check.h"
+#include "driver.h"
+
+#include "../analyzer/analyzer.h"
+#include "../checker/checker.h"
+#include "../parser/parser.h"
+#include "../scanner/scanner.h"
+
+#include <new>
+
+namespace
+{
+
+// Whether a check has run in this process.  The first one finds the tables
+// as the loader left them, which is what every reset puts back; resetting
+// them there would only touch pages that nothing else needs.
+bool used = false;
+
+// The input copy the scanner and the listing read, with a NUL after it.
+std::string input;
+
+void resetcore()
+{
+    reseterrors();
+    resetscanner();
+    resetparser();
+    resetanalyzer();
+    resetchecker();
+    listing.clear();
+}
+
+void releasecore()
+{
+    releaseanalyzer();
+    resetparser();
+    input = std::string();
+    intext = nullptr;
+    inlen = 0;
+    listing = std::string();
+}
+
+// The catalogue text of error n without its line ends (error 1083 has one
+// inside its text: the full stop after it joins the line).
+std::string message(int n)
+{
+    const char *text = errmessage(n);
+    std::string m;
+    if (text == nullptr)
+        return "error " + std::to_string(n);
+    for (const char *c = text; *c != '\0'; c++)
+        if (*c != '\n')
+            m += *c;
+    return m;
+}
+
+// The byte of the line [start, end) at which listing column `column`
+// begins: every byte is one column, a tab moves to the next multiple of 8.
+long columnbyte(long start, long end, long column)
+{
+    long col = 0;
+    for (long p = start; p < end; p++) {
+        if (intext[p] == '\t') {
+            col = 8 * (col / 8 + 1);
+            continue;
+        }
+        col++;
+        if (col >= column)
+            return p;
+    }
+    return end;
+}
+
+CheckResult *current = nullptr; // the result walklisting fills
+
+void adddiagnostic(int line, const ErrorEntry &e, bool first, long start, long end)
+{
+    std::vector<CheckDiagnostic> &ds = current->diagnostics;
+    if (!first) {
+        if (!ds.empty())
+            ds.back().related.push_back(message(e.errnum));
+        return;
+    }
+    CheckDiagnostic d;
+    d.line = line;
+    d.column = e.column;
+    d.number = e.errnum;
+    d.message = message(e.errnum);
+    if (abandons(e.errnum))
+        d.related.push_back("Further checking abandoned");
+    if (e.errnum == ERR_NOTACCEPTED) {
+        // the statement, up to its ';'
+        long to = e.to >= e.from ? e.to : e.from;
+        d.range = {e.from, to};
+    } else {
+        long at = columnbyte(start, end, e.column);
+        long len = at < end ? tokenlength(at) : 0;
+        if (at + len > end)
+            len = end - at;
+        d.range = {at, at + len};
+    }
+    ds.push_back(std::move(d));
+}
+
+void noline(const char *, long, bool) {}
+
+} // namespace
+
+CheckResult checktext(std::string_view text)
+{
+    CheckResult r;
+    try {
+        if (used)
+            resetcore();
+        used = true;
+        input.assign(text.data(), text.size());
+        intext = input.c_str();
+        inlen = static_cast<long>(input.size());
+        lexrestart();
+        try {
+            init_environ();
+            yyparse();
+            r.status = errcnt == 0 ? CHECK_OK : CHECK_SORRY;
+        } catch (const FatalStop &) {
+            r.status = CHECK_FATAL;
+        }
+        werrs();
+        current = &r;
+        walklisting(noline, adddiagnostic);
+        current = nullptr;
+        r.listing = std::move(listing);
+    } catch (const NoMemory &m) {
+        r = CheckResult{};
+        r.status = CHECK_NOMEM;
+        r.fault = std::string("memory exhausted: ") + m.what;
+    } catch (const std::bad_alloc &) {
+        r = CheckResult{};
+        r.status = CHECK_NOMEM;
+        r.fault = "memory exhausted";
+    }
+    current = nullptr;
+    releasecore();
+    return r;
+}
