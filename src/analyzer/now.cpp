@@ -25,7 +25,7 @@ static Token item(int kind, int idnbr, int line, int column)
 void appendtoken(const Token &tok, SentenceBuffer *buf)
 {
     if (buf->last + 1 >= SNTBUFSIZE || buf->last + 1 < 0) {
-        recorderr(116, tok.line, tok.column);
+        recorderr(ERR_SNTLONG, tok.line, tok.column);
         stoprun();
     }
     buf->last++;
@@ -90,7 +90,7 @@ void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword
         // group's negation the statement proved: assume A; thus
         // contradiction proves not A.  An assumption contradiction is an
         // antecedent like any other.
-        if (code == 83 && iscontradiction(*s))
+        if (code == ERR_LOCALCONCL && iscontradiction(*s))
             return;
         appendtoken(item(NOTSY, 1, kl, kc), &th);
         if (e.conjhead != -1) {
@@ -131,7 +131,7 @@ void nowassume(Token keyword)
     ProofEntry &e = top();
     e.concluded = 0;
     cplisttosnt(fsnt, &dummy);
-    addlsnt(dummy, 82, e.lastassume == 0 ? 1 : 0, keyword);
+    addlsnt(dummy, ERR_LOCALASSUME, e.lastassume == 0 ? 1 : 0, keyword);
     e.lastassume = 1;
 }
 
@@ -140,7 +140,7 @@ void nowthus(Token keyword)
     ProofEntry &e = top();
     e.concluded = 1;
     getthus(&dummy);
-    addlsnt(dummy, 83, e.lastassume, keyword);
+    addlsnt(dummy, ERR_LOCALCONCL, e.lastassume, keyword);
     e.lastassume = 0;
 }
 

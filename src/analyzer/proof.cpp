@@ -25,7 +25,7 @@ void addproof(Token opener, short kind, short labelled)
 {
     nindex(&proofcnt, LIM_PROOFS);
     if (proofcnt > MAXPROOFS) { // the stack itself is full
-        recorderr(105, lineno, 1);
+        recorderr(ERR_PROOFS, lineno, 1);
         stoprun();
     }
     ProofEntry &e = pstack[proofcnt];
@@ -76,11 +76,11 @@ void delproof(Token closer)
     ProofEntry &e = pstack[proofcnt];
     if (e.kind == 1) {
         if (!finished(e.thesis)) {
-            recorderr(88, closer.line, closer.column);
+            recorderr(ERR_UNFINISHED, closer.line, closer.column);
             e.thesisbroken = 1;
         }
     } else if (e.concluded == 0) {
-        recorderr(81, closer.line, closer.column);
+        recorderr(ERR_NOFINAL, closer.line, closer.column);
     } else {
         delconj1(&e.thesis, e.conjhead);
         if (e.thesis.last < e.thesis.first) {
@@ -115,7 +115,7 @@ void prooferr()
         return;
     }
     const ProofEntry &e = pstack[proofcnt];
-    recorderr(41, e.line, e.column);
+    recorderr(ERR_NOEND, e.line, e.column);
     Token closer = notoken();
     closer.line = e.line;
     closer.column = e.column;

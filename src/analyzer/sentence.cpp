@@ -49,7 +49,7 @@ Token addequal(Token sign, int left, int right, int ltype, int rtype)
 {
     Token e = addword(EQUALSY, 2, sign.line, sign.column);
     if (ltype != rtype && ltype != -1 && rtype != -1)
-        recorderr(72, sign.line, sign.column);
+        recorderr(ERR_EQARGS, sign.line, sign.column);
     join(left, right, fsnt);
     join(e.pos, left, fsnt);
     return e;
@@ -101,7 +101,7 @@ Token addconj(int a, int b)
         // Reported at the right operand as it now stands: its first
         // component when it was itself a conjunction.
         Token at = cb >= 0 ? head(cb) : hb;
-        recorderr(108, at.line, at.column);
+        recorderr(ERR_CONJ, at.line, at.column);
         stoprun();
     }
     Token c = addword(CONJSY, n, ha.line, ha.column);

@@ -67,7 +67,7 @@ void getthus(SentenceBuffer *buf)
     if (sntcnt > 0) {
         for (int i = sntarray[sntcnt]; i < nextfree; i++) {
             if (n >= SNTBUFSIZE) {
-                recorderr(116, bsnt[i].line, bsnt[i].column);
+                recorderr(ERR_SNTLONG, bsnt[i].line, bsnt[i].column);
                 stoprun();
             }
             buf->items[n++] = bsnt[i];
@@ -114,7 +114,7 @@ void thus(Token keyword)
         th.last = 1;
         setitem(th, 1, CONJSY, 0);
     } else if (r == -1) {
-        recorderr(85, keyword.line, keyword.column);
+        recorderr(ERR_CONCLDIFF, keyword.line, keyword.column);
         e.thesisbroken = 1;
     } else {
         th.first += len;
@@ -130,7 +130,7 @@ static void roominfront(SentenceBuffer &th, Token keyword)
     if (th.first > 0)
         return;
     if (th.last + 1 >= SNTBUFSIZE) {
-        recorderr(116, keyword.line, keyword.column);
+        recorderr(ERR_SNTLONG, keyword.line, keyword.column);
         stoprun();
     }
     markwritten(&th, th.last + 2);
@@ -195,7 +195,7 @@ void redassumptions(Token keyword)
         bool atom = held(th, f) &&
                     (th.items[f].kind == ATOMSY || (th.items[f].kind == NOTSY && held(th, f + 1) &&
                                                     th.items[f + 1].kind == ATOMSY));
-        recorderr(atom ? 89 : 84, keyword.line, keyword.column);
+        recorderr(atom ? ERR_ATOMASSUME : ERR_ASSUMEDIFF, keyword.line, keyword.column);
         e.thesisbroken = 1;
     } else {
         th.first = t + len - 2;
@@ -241,10 +241,10 @@ void reduniversal()
                 }
             }
         } else if (held(th, th.first) && th.items[th.first].kind == FORSY) {
-            recorderr(86, v.line, v.column);
+            recorderr(ERR_LETTYPE, v.line, v.column);
             e.thesisbroken = 1;
         } else {
-            recorderr(87, v.line, v.column);
+            recorderr(ERR_NOTFOR, v.line, v.column);
             e.thesisbroken = 1;
         }
     }

@@ -92,7 +92,7 @@ void cpintobig()
             if (n == STORESIZE - 1)
                 bsnt[n++] = s;
             nextfree = n;
-            recorderr(101, t.line, t.column);
+            recorderr(ERR_LONGSNTS, t.line, t.column);
             stoprun();
         }
         bsnt[n++] = s;
@@ -137,7 +137,7 @@ int findlabel(TokenList *l, int index)
     Token r = cont(index, l);
     if (std::strcmp(r.name, "_PREVIOUS") == 0) {
         if (prevsnt == 0)
-            recorderr(77, r.line, r.column);
+            recorderr(ERR_PREVIOUS, r.line, r.column);
         return prevsnt;
     }
     int s = labcnt < MAXLABELS ? labcnt : MAXLABELS;
@@ -152,7 +152,7 @@ int findlabel(TokenList *l, int index)
         for (int p = proofcnt < MAXPROOFS ? proofcnt : MAXPROOFS; p >= 1; --p) {
             int own = pstack[p].ownlabel;
             if (own >= s && own <= MAXLABELS && table->labs[own].idnbr == r.idnbr) {
-                recorderr(71, r.line, r.column);
+                recorderr(ERR_NOLABEL, r.line, r.column);
                 return 0;
             }
         }
@@ -161,7 +161,7 @@ int findlabel(TokenList *l, int index)
         if (table->labs[s].snt != sntcnt)
             return table->labs[s].snt;
     }
-    recorderr(71, r.line, r.column);
+    recorderr(ERR_NOLABEL, r.line, r.column);
     return 0;
 }
 

@@ -9,7 +9,7 @@
 // is the buffer's overflow and ends the run.
 static void bufferfull(int line, int column)
 {
-    recorderr(116, line, column);
+    recorderr(ERR_SNTLONG, line, column);
     stoprun();
 }
 
@@ -36,7 +36,7 @@ Token findthesis(Token keyword)
     while (k > 0 && pstack[k].kind != 1)
         k--;
     if (k == 0) {
-        recorderr(74, keyword.line, keyword.column);
+        recorderr(ERR_NOTHESIS, keyword.line, keyword.column);
         // Recording was silenced: go on with a well-formed sentence.
         return addword(CONJSY, 0, keyword.line, keyword.column);
     }

@@ -82,7 +82,7 @@ void add1var(TokenList *l, int index, int type, int kind)
     int &count = kindcount(kind);
     ++count;
     if (kind == BOUND && count > MAXBOUND) {
-        recorderr(106, t->line, t->column);
+        recorderr(ERR_BOUND, t->line, t->column);
         stoprun();
     }
     if (varcnt >= MAXVARS)
@@ -113,7 +113,7 @@ void addpre(int first, int kind)
         while (j > 0 && table->predecl[j].idnbr != t.idnbr)
             --j;
         if (j == 0) {
-            recorderr(75, t.line, t.column);
+            recorderr(ERR_NOTYPE, t.line, t.column);
             add1var(fsnt, i, -1, kind);
         } else {
             add1var(fsnt, i, table->predecl[j].type, kind);
@@ -142,7 +142,7 @@ int args(int first)
         int j = findvar(t->idnbr);
         table->vars[0].idnbr = 0;
         if (j == 0) {
-            recorderr(70, t->line, t->column);
+            recorderr(ERR_UNDECLARED, t->line, t->column);
             result = -1;
         } else {
             t->kind = table->vars[j].kind;

@@ -23,7 +23,7 @@ int increment(int *counter, int limit)
 
 static int fullerr(const Token &loc)
 {
-    recorderr(120, loc.line, loc.column);
+    recorderr(ERR_JUSTLARGE, loc.line, loc.column);
     return 0;
 }
 

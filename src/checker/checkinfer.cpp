@@ -147,7 +147,7 @@ static void judge(const Token &loc)
         ++p;
     }
     if (!sntok(labels[0])) {
-        recorderr(99, loc.line, 999); // nothing to compare with: not accepted
+        recorderr(ERR_NOTACCEPTED, loc.line, 999); // nothing to compare with: not accepted
         return;
     }
     int c = checkindex;
@@ -185,7 +185,7 @@ static void judge(const Token &loc)
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
         if (!refute(e, loc)) {
             marksgiven = false;
-            recorderr(99, loc.line, 999);
+            recorderr(ERR_NOTACCEPTED, loc.line, 999);
             return;
         }
     }

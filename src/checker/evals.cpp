@@ -83,7 +83,7 @@ void relinkevals()
 int neweval(const Token &loc)
 {
     if (!evalok(freeevals)) {
-        recorderr(104, loc.line, loc.column);
+        recorderr(ERR_EVALS, loc.line, loc.column);
         return -1;
     }
     int e = freeevals;
@@ -201,7 +201,7 @@ int joinevals(int a, int b)
 
 static int walkerr(const Token &loc)
 {
-    recorderr(120, loc.line, loc.column);
+    recorderr(ERR_JUSTLARGE, loc.line, loc.column);
     return -2;
 }
 
@@ -221,7 +221,7 @@ int whentrue(int want, const Token &loc)
     if (head == ATOMSY || head == EQUALSY || head == FORSY) {
         int b;
         if (insertdep(&b) == -1) {
-            recorderr(102, loc.line, loc.column);
+            recorderr(ERR_BASICS, loc.line, loc.column);
             return -2;
         }
         int e = neweval(loc);

@@ -326,7 +326,7 @@ int newinst(const Token &loc)
     inplace = -1;
     if (!instok(freeinsts)) {
         exhausted = true;
-        recorderr(119, loc.line, loc.column);
+        recorderr(ERR_INSTS, loc.line, loc.column);
         return -1;
     }
     int i = freeinsts;

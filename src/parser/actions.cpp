@@ -66,7 +66,7 @@ static constexpr RuleActions makeactions()
     RuleActions t{};
     // ---- Texts, environ, statement list ---------------------------------
     // 3 text: environ_header environ_part "begin" text_body text
-    t.of[3] = [](Token *r, Token *) { recorderr(57, r[5].line, r[5].column); };
+    t.of[3] = [](Token *r, Token *) { recorderr(ERR_NEWTEXT, r[5].line, r[5].column); };
     // 4 environ_header: "environ"
     // 6 environ_header: error environ_recovery
     t.of[4] = t.of[6] = [](Token *, Token *) { init_environ(); };

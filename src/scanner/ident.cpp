@@ -75,7 +75,7 @@ int screen(const char *text, int len)
 int newident(const char *text, int len, unsigned side)
 {
     if (len > MAXIDLEN) {
-        recorderr(112, yylval.line, yylval.column);
+        recorderr(ERR_IDLEN, yylval.line, yylval.column);
         stoprun();
     }
     unsigned sum = 0;
@@ -87,12 +87,12 @@ int newident(const char *text, int len, unsigned side)
         slot = firstfree(0, start);
     if (slot < 0) {
         yylval.idnbr = 256 + start;
-        recorderr(111, yylval.line, yylval.column);
+        recorderr(ERR_IDENTS, yylval.line, yylval.column);
         stoprun();
     }
     yylval.idnbr = 256 + slot;
     if (identslength + len > POOLSIZE) {
-        recorderr(112, yylval.line, yylval.column);
+        recorderr(ERR_IDLEN, yylval.line, yylval.column);
         stoprun();
     }
     memcpy(idents + identslength, text, len);

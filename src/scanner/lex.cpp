@@ -370,7 +370,7 @@ static int scan()
                 long len = commentlength(p);
                 if (len > 0) {
                     if (c != '=' && columnno != 0)
-                        recorderr(0, lineno, columnno);
+                        recorderr(ERR_SYNTAX, lineno, columnno);
                     p += len;
                     lineno++;
                     columnno = 0;
