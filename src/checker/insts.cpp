@@ -606,6 +606,112 @@ static int conjlists[CHECKSIZE];
 static int conjcounts[CHECKSIZE];
 static int conjtop = 0;
 
+// gwhenfalse by the head of the sentence at pos: sign and len are its entry,
+// n its head's count, and f whether it must be false (1) or true (0).
+
+// A universal sentence that must be false: its body must be false for some
+// value of its variable, one level deeper.
+static int falsebody(int n, int pos, const Token &loc)
+{
+    if (bdnbr < 0 || bdnbr >= MAXLEVEL)
+        return -1;
+    if (bdnbr + 1 > instdepth)
+        widen();
+    ++bdnbr;
+    bdtype[bdnbr] = n;
+    bdwritten[bdnbr] = runs;
+    int l = gwhenfalse(1, pos + 2, loc);
+    int result = joininsts(-1, l);
+    --bdnbr;
+    return result;
+}
+
+// The instances that give a pattern (an atom, an equality or a universal
+// sentence) a basic sentence to match, added to result: one marked with the
+// sign when the pattern must be true, with the other mark when it must be
+// false.
+static int frombasics(int f, int pos, int result, const Token &loc)
+{
+    int sign = check[pos].kind;
+    int len = check[pos].val;
+    int head = check[pos + 1].kind;
+    int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
+    evalset cands = top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
+    if (marksgiven) {
+        evalset same = sign == MARKTRUE ? givent : sign == MARKFALSE ? givenf : 0;
+        cands &= f == 0 ? same : (givent | givenf) & ~same;
+    }
+    for (; cands != 0; cands &= cands - 1) {
+        int k = __builtin_ctz(cands);
+        const BasicEntry &g = basics[k];
+        if (g.mark == MARKNONE || g.len != len)
+            continue;
+        if (!((g.mark == sign && f == 0) || (g.mark != sign && f == 1)))
+            continue;
+        // instarray is cleared before each match that binds it
+        clearlevels(instarray);
+        if (secondmay(pos + 1, g.start, g.len, true) && matchsnt(pos + 1, g.start, g.len))
+            if (insertinst(instarray, &result, loc) == 0)
+                return -1;
+        if (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
+            check[g.start].kind == EQUALSY) {
+            clearlevels(instarray);
+            if (eqvar(check[pos + 2].kind, check[pos + 2].val, check[g.start + 2].val) &&
+                eqvar(check[pos + 3].kind, check[pos + 3].val, check[g.start + 1].val))
+                if (insertinst(instarray, &result, loc) == 0)
+                    return -1;
+        }
+    }
+    return result;
+}
+
+// A conjunction that must be false: one component must be false.
+static int falseconj(int n, int pos, int len, const Token &loc)
+{
+    int result = -1;
+    int comp = pos + 2;
+    for (int j = 0; j < n && comp < pos + len; j++) {
+        result = joininsts(result, gwhenfalse(1, comp, loc));
+        comp += check[comp].val > 0 ? check[comp].val : len;
+    }
+    return result;
+}
+
+// A conjunction that must be true: every component must be true; the
+// lists are multiplied smallest first.
+static int trueconj(int n, int pos, int len, const Token &loc)
+{
+    if (n > CHECKSIZE - conjtop)
+        return -1; // more components than the form has entries
+    int result = newinst(loc);
+    if (result == -1 || n <= 0)
+        return result;
+    int *lists = conjlists + conjtop;
+    int *counts = conjcounts + conjtop;
+    conjtop += n;
+    int comp = pos + 2;
+    for (int j = 0; j < n; j++) {
+        lists[j] = comp < pos + len ? gwhenfalse(0, comp, loc) : -1;
+        counts[j] = listlength(lists[j]);
+        if (comp < pos + len)
+            comp += check[comp].val > 0 ? check[comp].val : len;
+    }
+    for (int i = 2; i <= n; i++)
+        for (int m = n; m >= i; m--)
+            if (counts[m - 1] < counts[m - 2]) {
+                int c = counts[m - 1];
+                counts[m - 1] = counts[m - 2];
+                counts[m - 2] = c;
+                int l = lists[m - 1];
+                lists[m - 1] = lists[m - 2];
+                lists[m - 2] = l;
+            }
+    for (int j = 0; j < n; j++)
+        result = matchinsts(result, lists[j], loc);
+    conjtop -= n;
+    return result;
+}
+
 int gwhenfalse(int f, int pos, const Token &loc)
 {
     if (pos < 0 || pos + 1 >= CHECKSIZE)
@@ -616,102 +722,18 @@ int gwhenfalse(int f, int pos, const Token &loc)
         return -1;
     int head = check[pos + 1].kind;
     int n = check[pos + 1].val;
-    int B = (sign == POSITIVE && f == 0) || (sign == NEGATIVE && f == 1);
-    int result = -1;
-
-    if (head == EQUALSY && B)
-        return eqinsts(check[pos + 2].kind, check[pos + 2].val, check[pos + 3].kind,
-                       check[pos + 3].val, loc);
-
-    if (head == FORSY && !B && bdnbr >= 0 && bdnbr < MAXLEVEL) {
-        // the universal subformula must be false: its body must be false for
-        // some value of its variable, one level deeper
-        if (bdnbr + 1 > instdepth)
-            widen();
-        ++bdnbr;
-        bdtype[bdnbr] = n;
-        bdwritten[bdnbr] = runs;
-        int l = gwhenfalse(1, pos + 2, loc);
-        result = joininsts(result, l);
-        --bdnbr;
+    bool B = (sign == POSITIVE && f == 0) || (sign == NEGATIVE && f == 1);
+    switch (head) {
+    case EQUALSY:
+        if (B)
+            return eqinsts(check[pos + 2].kind, check[pos + 2].val, check[pos + 3].kind,
+                           check[pos + 3].val, loc);
+        return frombasics(f, pos, -1, loc);
+    case FORSY: return frombasics(f, pos, B ? -1 : falsebody(n, pos, loc), loc);
+    case ATOMSY: return frombasics(f, pos, -1, loc);
+    case CONJSY: return B ? trueconj(n, pos, len, loc) : falseconj(n, pos, len, loc);
+    default: return -1;
     }
-
-    if (head == ATOMSY || head == FORSY || head == EQUALSY) {
-        int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
-        evalset cands = top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
-        // an instance comes from a basic sentence marked with the sign when
-        // the pattern must be true, with the other mark when it must be false
-        if (marksgiven) {
-            evalset same = sign == MARKTRUE ? givent : sign == MARKFALSE ? givenf : 0;
-            cands &= f == 0 ? same : (givent | givenf) & ~same;
-        }
-        for (; cands != 0; cands &= cands - 1) {
-            int k = __builtin_ctz(cands);
-            const BasicEntry &g = basics[k];
-            if (g.mark == MARKNONE || g.len != len)
-                continue;
-            if (!((g.mark == sign && f == 0) || (g.mark != sign && f == 1)))
-                continue;
-            // instarray is cleared before each match that binds it
-            clearlevels(instarray);
-            if (secondmay(pos + 1, g.start, g.len, true) && matchsnt(pos + 1, g.start, g.len))
-                if (insertinst(instarray, &result, loc) == 0)
-                    return -1;
-            if (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
-                check[g.start].kind == EQUALSY) {
-                clearlevels(instarray);
-                if (eqvar(check[pos + 2].kind, check[pos + 2].val, check[g.start + 2].val) &&
-                    eqvar(check[pos + 3].kind, check[pos + 3].val, check[g.start + 1].val))
-                    if (insertinst(instarray, &result, loc) == 0)
-                        return -1;
-            }
-        }
-        return result;
-    }
-
-    if (head == CONJSY && !B) {
-        // one component must be false
-        int comp = pos + 2;
-        for (int j = 0; j < n && comp < pos + len; j++) {
-            result = joininsts(result, gwhenfalse(1, comp, loc));
-            comp += check[comp].val > 0 ? check[comp].val : len;
-        }
-        return result;
-    }
-
-    if (head == CONJSY && B) {
-        // every component must be true; multiply smallest lists first
-        if (n > CHECKSIZE - conjtop)
-            return -1; // more components than the form has entries
-        result = newinst(loc);
-        if (result == -1 || n <= 0)
-            return result;
-        int *lists = conjlists + conjtop;
-        int *counts = conjcounts + conjtop;
-        conjtop += n;
-        int comp = pos + 2;
-        for (int j = 0; j < n; j++) {
-            lists[j] = comp < pos + len ? gwhenfalse(0, comp, loc) : -1;
-            counts[j] = listlength(lists[j]);
-            if (comp < pos + len)
-                comp += check[comp].val > 0 ? check[comp].val : len;
-        }
-        for (int i = 2; i <= n; i++)
-            for (int m = n; m >= i; m--)
-                if (counts[m - 1] < counts[m - 2]) {
-                    int c = counts[m - 1];
-                    counts[m - 1] = counts[m - 2];
-                    counts[m - 2] = c;
-                    int l = lists[m - 1];
-                    lists[m - 1] = lists[m - 2];
-                    lists[m - 2] = l;
-                }
-        for (int j = 0; j < n; j++)
-            result = matchinsts(result, lists[j], loc);
-        conjtop -= n;
-        return result;
-    }
-    return -1;
 }
 
 // Adds to *r the basic sentences that the pattern whose sign entry is at pos,
