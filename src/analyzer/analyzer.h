@@ -224,3 +224,15 @@ inline void markwritten(SentenceBuffer *buf, int n)
 void incconj();
 void delconj1(SentenceBuffer *buf, int i);
 void sntshift(SentenceBuffer *buf, int i, int n);
+
+// ---- Sentences in the text's notation ------------------------------------
+constexpr int PRINTSIZE = 1000; // characters of a printed sentence, its NUL included
+
+// Writes the sentence in prefix form that begins at items[0] (of n items)
+// in the text's notation into out, NUL-terminated; returns its length.  A
+// sentence that does not fit into size - 1 characters, or that runs past
+// the n items, ends in "...".  Constants are named by the variable table
+// as it stands, bound variables by the text at their quantifiers.
+int printsnt(const StoredToken *items, int n, char *out, int size);
+// The number of items of the sentence that begins at items[0], n at most.
+int sntlength(const StoredToken *items, int n);

@@ -32,6 +32,7 @@ static long endat = -1;               // the line end it found
 
 void lexrestart()
 {
+    textoffsetreset();
     endtext = nullptr;
     endfrom = 0;
     endat = -1;

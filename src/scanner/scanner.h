@@ -75,6 +75,13 @@ void lexrestart();
 // The number of bytes of the token that begins at byte p of the text, by
 // the rules above (0 at or past the end).
 long tokenlength(long p);
+// The byte offset of the character the scanner places at line and column
+// (both from 1, tab stops every 8 columns), -1 when the text has none there.
+// The start of the line last asked for is kept, so that nearby positions
+// are found without walking the text from its start.
+long textoffset(int line, int column);
+// Forgets that line start: the text has changed (lexrestart does so).
+void textoffsetreset();
 
 // ---- Identifier table ----------------------------------------------------
 constexpr int NIDENTS = 257;   // slots of the table
