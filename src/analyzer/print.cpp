@@ -14,7 +14,6 @@
 // by the word at the position of their quantifier in the text.
 #include "analyzer.h"
 
-#include "../driver/driver.h"
 #include "../scanner/scanner.h"
 
 namespace
