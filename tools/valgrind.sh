@@ -9,12 +9,12 @@
 #
 # An error is anything memcheck counts in its error summary: an invalid
 # read or write, a use of an uninitialised value, an invalid free, and
-# every leak that is definitely or possibly lost.  Memory still reachable
-# at the exit is not an error: the per-run tables (the input text, the
-# variable table, the working list, the parse stacks) are kept until the
-# process ends, also after a fatal stop.  memcheck's own exit status for an
+# every leak that is definitely or possibly lost.  A check frees what it
+# allocated (the input copy, the variable table, the working list, the
+# parse stacks) before it returns, also after a fatal stop.  memcheck's own exit status for an
 # error is 99, a status the program itself never uses; the listing and the
-# program's status are not checked here (the suite does that).
+# program's status are not checked here (the suite does that).  Last, every
+# case and example is checked in one process, ten rounds over.
 set -e
 dirs=""
 for d in "$@"; do
@@ -61,6 +61,19 @@ nl -ba "$logs/list" | xargs -P "$(nproc)" -L 1 sh -c '
   fi
 ' sh
 runs=$(wc -l < "$logs/list")
+# Every case and example checked in one process, ten rounds over (more than
+# two thousand checks): no check may leave an error or a leak behind.
+if [ -z "$dirs" ] && [ -x build/tests/inprocess ]; then
+  runs=$((runs + 1))
+  n=inprocess
+  valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+           --errors-for-leak-kinds=definite,possible --show-leak-kinds=definite,possible \
+           --log-file="$logs/$n.log" build/tests/inprocess --rounds 10 tests/cases examples \
+           > /dev/null 2>&1 && rc=0 || rc=$?
+  if [ "$rc" != 0 ] || ! grep -q "ERROR SUMMARY: 0 errors" "$logs/$n.log"; then
+    echo "build/tests/inprocess --rounds 10" > "$logs/$n.bad"
+  fi
+fi
 bad=0
 for b in "$logs"/*.bad; do
   [ -f "$b" ] || continue

@@ -1,0 +1,17 @@
+#!/bin/sh
+# In-process checks against whole-process runs of the library bench text:
+#   sh bench/inprocess.sh [CHECKS]
+# builds a release binary and bench/inprocess.cpp in $BENCH_DIR (default
+# /tmp/quorliand-bench) and reports checks per second, one in-process check
+# against one whole run (median, measured interleaved) and the resident
+# memory after the first check and after CHECKS (default 100,000).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+dir=${BENCH_DIR:-/tmp/quorliand-bench}
+mkdir -p "$dir"
+cmake -S "$root" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$dir/build" -j4 --target quorliand quorcore >/dev/null
+g++ -std=c++20 -O2 -Wall -Wextra -I"$root/src" -o "$dir/inprocess-bench" "$here/inprocess.cpp" \
+    "$dir/build/libquorcore.a"
+"$dir/inprocess-bench" "$dir/build/quorliand" "$root/tests/cases/bench/library.in" "${1:-100000}"
