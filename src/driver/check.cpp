@@ -58,23 +58,6 @@ std::string message(int n)
     return m;
 }
 
-// The byte of the line [start, end) at which listing column `column`
-// begins: every byte is one column, a tab moves to the next multiple of 8.
-long columnbyte(long start, long end, long column)
-{
-    long col = 0;
-    for (long p = start; p < end; p++) {
-        if (intext[p] == '\t') {
-            col = 8 * (col / 8 + 1);
-            continue;
-        }
-        col++;
-        if (col >= column)
-            return p;
-    }
-    return end;
-}
-
 CheckResult *current = nullptr; // the result walklisting fills
 
 void adddiagnostic(int line, const ErrorEntry &e, bool first, long start, long end)
@@ -97,7 +80,9 @@ void adddiagnostic(int line, const ErrorEntry &e, bool first, long start, long e
         long to = e.to >= e.from ? e.to : e.from;
         d.range = {e.from, to};
     } else {
-        long at = columnbyte(start, end, e.column);
+        long at = textoffset(line, e.column);
+        if (at < start || at > end)
+            at = end;
         long len = at < end ? tokenlength(at) : 0;
         if (at + len > end)
             len = end - at;

@@ -1,0 +1,89 @@
+// The entry point's diagnostics: what each error the listing shows is about,
+// as a byte range of the text, and the lines printed under it.
+#include "driver/check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Expect {
+    const char *text;
+    long line;
+    long column;
+    int number;
+    const char *about; // the text of the diagnostic's range
+    std::vector<std::string> related;
+};
+
+class CheckDiagnostics : public ::testing::TestWithParam<Expect>
+{
+};
+
+TEST_P(CheckDiagnostics, RangeAndFollowUps)
+{
+    const Expect &x = GetParam();
+    std::string text = x.text;
+    CheckResult r = checktext(text);
+    ASSERT_EQ(r.diagnostics.size(), 1u) << r.listing;
+    const CheckDiagnostic &d = r.diagnostics[0];
+    EXPECT_EQ(d.line, x.line);
+    EXPECT_EQ(d.column, x.column);
+    EXPECT_EQ(d.number, x.number);
+    ASSERT_LE(d.range.start, d.range.end);
+    ASSERT_LE(d.range.end, static_cast<long>(text.size()));
+    EXPECT_EQ(text.substr(d.range.start, d.range.end - d.range.start), x.about);
+    EXPECT_EQ(d.related, x.related);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CheckDiagnostics,
+    ::testing::Values(
+        // "Not accepted" is about its own statement, not the others on the
+        // line, although the listing marks the line's last ';'
+        Expect{"environ\n  A1: P[]\nbegin\n  Q[] by A1; P[] by A1;\n", 4, 23, 99, "Q[] by A1;", {}},
+        // a statement without ';' at the end of the text
+        Expect{"environ\n  A1: P[]\nbegin\n  Q[] by A1\n", 4, 11, 99, "Q[] by A1", {}},
+        // a token after a tab: the listing's column, the token's bytes
+        Expect{"environ\nbegin\n\tP[zz'];\n", 3, 11, 70, "zz'", {}},
+        // a thesis error: its form and the abandon line under it
+        Expect{"environ\n  given a being T\nbegin\n  P[a] implies P[a]\n  proof\n    thus P[a]\n"
+               "  end\n",
+               6,
+               5,
+               85,
+               "thus",
+               {"The thesis is of the form of an implication.",
+                "Further checking abandoned for this thesis."}},
+        // a fatal limit: the abandon lines of the listing
+        Expect{"environ\n  A: for x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, "
+               "x15, x16, x17, x18, x19, x20, x21 being T holds P[x1]\nbegin\n",
+               2,
+               101,
+               106,
+               "x21",
+               {"Further checking abandoned"}}));
+
+TEST(CheckText, AcceptedTextHasNoDiagnostics)
+{
+    CheckResult r = checktext("environ\n  A1: P[]\nbegin\n  P[] by A1\n");
+    EXPECT_EQ(r.status, CHECK_OK);
+    EXPECT_TRUE(r.diagnostics.empty());
+    EXPECT_NE(r.listing.find("\n!! Thanks, OK\n"), std::string::npos);
+}
+
+TEST(CheckText, FatalStopStillWritesTheListing)
+{
+    CheckResult r = checktext("environ\n  A1: P[]\nbegin\n  P[] by A1;;\n  Q[]\n");
+    EXPECT_EQ(r.status, CHECK_FATAL);
+    EXPECT_NE(r.listing.find("Syntax error near this point"), std::string::npos);
+    EXPECT_NE(r.listing.find("\n!! S O R R Y\n"), std::string::npos);
+    ASSERT_EQ(r.diagnostics.size(), 1u);
+    EXPECT_EQ(r.diagnostics[0].related,
+              std::vector<std::string>{"We have had 1 syntax errors. Further checking abandoned."});
+}
+
+} // namespace
