@@ -236,3 +236,6 @@ constexpr int PRINTSIZE = 1000; // characters of a printed sentence, its NUL inc
 int printsnt(const StoredToken *items, int n, char *out, int size);
 // The number of items of the sentence that begins at items[0], n at most.
 int sntlength(const StoredToken *items, int n);
+// Writes the name of the constant or let variable (kind CONSTANT or
+// DECLARED) numbered nbr, as printsnt would.
+int printterm(int kind, int nbr, char *out, int size);

@@ -421,3 +421,15 @@ int printsnt(const StoredToken *items, int n, char *out, int size)
     out[p.len] = '\0';
     return p.len;
 }
+
+int printterm(int kind, int nbr, char *out, int size)
+{
+    if (out == nullptr || size <= 0)
+        return 0;
+    Printer p{};
+    p.out = out;
+    p.size = size;
+    putconstant(p, kind, nbr);
+    out[p.len] = '\0';
+    return p.len;
+}

@@ -185,7 +185,10 @@ static void judge(const Token &loc)
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
         if (!refute(e, loc)) {
             marksgiven = false;
+            int before = recorded();
             recorderr(ERR_NOTACCEPTED, loc.line, 999);
+            if (recorded() > before)
+                explaincase(e, p, recorded());
             return;
         }
     }

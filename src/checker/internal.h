@@ -29,3 +29,7 @@ extern evalset givenf;
 void resetform();
 void resetevals();
 void resetinsts();
+
+// Explains the "Not accepted" of entry `entry` (a number recorded() gave):
+// e is the evaluation that survived, cited the number of cited sentences.
+void explaincase(int e, int cited, int entry);

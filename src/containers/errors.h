@@ -71,6 +71,14 @@ extern short synterr;    // a syntax error was met in the current statement
 void recorderr(int n, int line, int column);
 // Records the pending errnum at (line, column).
 void adderrs(int line, int column);
+// The number of error entries recorded so far; an entry recorded later
+// has a higher number.
+int recorded();
+// Explanations for a reader, never in the listing: text becomes the note
+// of entry k (a number recorded() gave), cut with "..." to NOTESIZE - 1
+// characters.  A line end in it separates two notes.
+constexpr int NOTESIZE = 1600;
+void addnote(int k, const char *text);
 bool thesiserr(int n);
 
 // A fatal stop: the check ends here, and its listing shows the errors

@@ -75,6 +75,19 @@ void adddiagnostic(int line, const ErrorEntry &e, bool first, long start, long e
     d.message = message(e.errnum);
     if (abandons(e.errnum))
         d.related.push_back("Further checking abandoned");
+    if (e.note > 0 && e.note <= MAXERRS + 1) {
+        std::string_view text = notes[e.note];
+        for (size_t from = 0; from <= text.size();) {
+            size_t end = text.find('\n', from);
+            if (end == std::string_view::npos)
+                end = text.size();
+            if (end > from)
+                d.notes.emplace_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+    }
+    if (const char *why = restrictionnote(e.errnum))
+        d.notes.emplace_back(why);
     if (e.errnum == ERR_NOTACCEPTED) {
         // the statement, up to its ';'
         long to = e.to >= e.from ? e.to : e.from;

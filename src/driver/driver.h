@@ -16,11 +16,17 @@ struct ErrorEntry {
     int errnum;
     long from; // the statement being read when it was recorded: its first byte
     long to;   // and the byte after its last
+    int note;  // the entry's note in notes, 0 for none
 };
 constexpr int MAXERRS = 100;         // limit number 6
 extern ErrorEntry errs[MAXERRS + 2]; // entries 1..errcnt; one spare for 140
 extern int errcnt;
 extern int evilerrors;
+// The notes, by the number of the entry they were added to.
+extern char notes[MAXERRS + 2][NOTESIZE];
+// What an error of a check that a restriction abandoned tells a reader,
+// nullptr for other errors.
+const char *restrictionnote(int n);
 
 void perr(int n);
 int evilerr();

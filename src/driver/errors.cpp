@@ -10,6 +10,7 @@
 #include <cstring>
 
 ErrorEntry errs[MAXERRS + 2];
+char notes[MAXERRS + 2][NOTESIZE];
 int errcnt = 0;
 int errnum = 0;
 int evilerrors = 0;
@@ -143,12 +144,51 @@ static void storeentry(int line, int column, int n)
 {
     if (errcnt >= MAXERRS) {
         errcnt = MAXERRS + 1;
-        errs[errcnt] = {lineno, 1, ERR_TOOMANY, stmtstart, stmtend()};
+        errs[errcnt] = {lineno, 1, ERR_TOOMANY, stmtstart, stmtend(), 0};
         errnum = 0;
         stoprun();
     }
     errcnt++;
-    errs[errcnt] = {line, column, n, stmtstart, stmtend()};
+    errs[errcnt] = {line, column, n, stmtstart, stmtend(), 0};
+}
+
+int recorded()
+{
+    return errcnt;
+}
+
+void addnote(int k, const char *text)
+{
+    if (k < 1 || k > errcnt || k > MAXERRS + 1 || text == nullptr)
+        return;
+    char *to = notes[k];
+    int n = 0;
+    while (text[n] != '\0' && n < NOTESIZE - 1) {
+        to[n] = text[n];
+        n++;
+    }
+    if (text[n] != '\0')
+        for (int d = n - 3; d < n; d++)
+            to[d] = '.';
+    to[n] = '\0';
+    errs[k].note = k;
+}
+
+const char *restrictionnote(int n)
+{
+    switch (n) {
+    case ERR_BASICS:
+        return "the check was abandoned: the cited sentences and the statement have more than 32 "
+               "basic sentences";
+    case ERR_EVALS:
+        return "the check was abandoned: it needed more than 1000 truth assignments at once";
+    case ERR_INSTS:
+        return "the check was abandoned: a universal sentence needed more than 300 instances";
+    case ERR_JUSTLARGE:
+        return "the check was abandoned: the cited sentences and the statement have more than "
+               "1999 symbols";
+    default: return nullptr;
+    }
 }
 
 void adderrs(int line, int column)

@@ -224,6 +224,131 @@ def minimise(args, workdir, t, st, c, z):
     return reduced_text(t, st, refs)
 
 
+CASE_LITERAL = re.compile(r"(\w+\[[^\]]*\]|\w+ = \w+|\w+ <> \w+) is (true|false)")
+CASE_ENDS = (", the cited sentences do not lead to a contradiction",
+             ", the statement is false and no sentence is cited against it")
+
+
+def read_notes(out):
+    """Maps (file, line) to the notes of the diagnostic on that line, from
+    the output of the notes tool."""
+    notes = {}
+    for line in out.split("\n"):
+        m = re.match(r"^(.*):(\d+):(\d+): note: (.*)$", line)
+        if m:
+            notes.setdefault((m.group(1), int(m.group(2))), []).append(
+                m.group(4))
+    return notes
+
+
+def parse_case(note, v):
+    """The literals of a case as SMT assertions, or None when the note is
+    not the case of a ground inference written as expected."""
+    body = None
+    for end in CASE_ENDS:
+        if note.endswith(end):
+            body = note[:-len(end)]
+    if body is None:
+        return None
+    if body == "with no basic sentence true or false":
+        return []
+    if not body.startswith("in the case where "):
+        return None
+    body = body[len("in the case where "):]
+    classes = ""
+    m = re.match(r"^(.*) \(and ([^()]*)\)$", body)
+    if m:
+        body, classes = m.group(1), m.group(2)
+    elif CASE_LITERAL.search(body) is None:
+        body, classes = "", body
+    lits = CASE_LITERAL.findall(body)
+    said = ["%s is %s" % l for l in lits]
+    rebuilt = ", ".join(said[:-1]) + " and " + said[-1] if len(said) > 1 \
+        else "".join(said)
+    if rebuilt != body:
+        return None
+
+    def const(c):
+        if c not in v.consts:
+            raise KeyError(c)
+        return "c" + c
+
+    out = []
+    try:
+        for text, value in lits:
+            if " = " in text:
+                a, b = text.split(" = ")
+                f = "(= %s %s)" % (const(a), const(b))
+            elif " <> " in text:
+                a, b = text.split(" <> ")
+                f = "(not (= %s %s))" % (const(a), const(b))
+            else:
+                name, args = text[:-1].split("[", 1)
+                args = [a for a in args.split(", ") if a]
+                types = tuple(v.consts[a] for a in args if a in v.consts)
+                keys = [k for k, ts in v.preds.items()
+                        if textgen.pname(k) == name and ts == types]
+                if len(keys) != 1 or len(types) != len(args):
+                    return None
+                f = textgen.smt_pred(keys[0]) if not args else "(%s %s)" % (
+                    textgen.smt_pred(keys[0]),
+                    " ".join(const(a) for a in args))
+            out.append(f if value == "true" else "(not %s)" % f)
+        for chain in [c for c in classes.split(", ") if c]:
+            names = chain.split(" = ")
+            for a, b in zip(names, names[1:]):
+                out.append("(= %s %s)" % (const(a), const(b)))
+    except KeyError:
+        return None
+    return out
+
+
+def check_cases(args, paths, texts, verdicts, workdir):
+    """For every ground inference the binary rejected, the case its note
+    gives must be a countermodel: z3 finds the cited sentences, the negated
+    statement and the case's literals satisfiable.  Returns the failures
+    and the number of cases put to z3."""
+    p = subprocess.run([args.cases] + paths, capture_output=True, text=True)
+    notes = read_notes(p.stdout)
+    script = ["(set-option :timeout %d)" % args.timeout]
+    asked = []
+    failures = []
+    for path, t, v in zip(paths, texts, verdicts):
+        if v is None:
+            continue
+        pool = dict(t.axioms)
+        for st in t.statements:
+            cited_now = [pool[r] for r in st.refs]
+            if st.label:
+                pool[st.label] = st.prop
+            if v[st.line] != 'rejected' or any(
+                    textgen.has_quant(f) for f in cited_now + [st.checked]):
+                continue
+            got = notes.get((path, st.line), [])
+            case = [n for n in got if n.startswith("in the case where ")
+                    or n.startswith("with no basic sentence")]
+            lits = parse_case(case[0], t.vocab) if len(case) == 1 else None
+            if lits is None:
+                failures.append("%s line %d: no case in the notes %r"
+                                % (path, st.line, got))
+                continue
+            script.append("(push 1)")
+            script += textgen.smt_decls(t.vocab)
+            script += ["(assert %s)" % textgen.smt(f) for f in cited_now]
+            script.append("(assert (not %s))" % textgen.smt(st.checked))
+            script += ["(assert %s)" % l for l in lits]
+            script.append('(echo "q%d")' % len(asked))
+            script.append("(check-sat)")
+            script.append("(pop 1)")
+            asked.append((path, st, case[0]))
+    answers = run_z3(args.z3, "\n".join(script) + "\n", workdir)
+    for i, (path, st, note) in enumerate(asked):
+        if answers.get(i) == "unsat":
+            failures.append("%s line %d: the case is no countermodel: %s"
+                            % (path, st.line, note))
+    return failures, len(asked)
+
+
 def describe(v):
     return v if isinstance(v, str) else "error %d" % v
 
@@ -244,6 +369,9 @@ def main():
     ap.add_argument("--keep", help="directory to keep the texts in")
     ap.add_argument("--model", action="store_true",
                     help="also compare the binary with the model")
+    ap.add_argument("--cases", help="a program that writes the notes of "
+                    "each text named (tests/oracle/notes.cpp): the case each "
+                    "rejected ground inference gives is put to z3")
     ap.add_argument("--max-report", type=int, default=5,
                     help="disagreements printed in full")
     args = ap.parse_args()
@@ -291,6 +419,12 @@ def main():
                      for t in texts]
         if not args.bin:
             verdicts = mverdicts
+
+    case_failures, ncases = [], 0
+    if args.cases and args.bin:
+        case_failures, ncases = check_cases(args, paths, texts, verdicts,
+                                            workdir)
+        failures += case_failures
 
     disagreements = []
     model_diffs = []
@@ -384,6 +518,9 @@ def main():
         ", binary/model differences: %d (%d outside the pools)"
         % (len(model_diffs), len(hard_diffs))
         if use_model and args.bin else ""))
+    if args.cases and args.bin:
+        print("  cases of rejected ground inferences put to z3: %d, not "
+              "countermodels or missing: %d" % (ncases, len(case_failures)))
     bad = disagreements or failures or hard_diffs
     if bad:
         print("  texts kept in %s" % workdir)
