@@ -8,10 +8,8 @@
 
 inline void freshtext()
 {
+    reseterrors();
     init_environ();
-    errcnt = 0;
-    errnum = 0;
-    thesiserrors = 0;
     proofcnt = 0;
     forcnt = 0;
     prevsnt = 0;

@@ -565,12 +565,7 @@ class FromSource : public ::testing::Test
         savedtext = intext;
         savedlen = inlen;
         identreset();
-        errcnt = 0;
-        errnum = 0;
-        evilerrors = 0;
-        thesiserrors = 0;
-        noninfererrs = 0;
-        simpjust = 0;
+        reseterrors();
         proofcnt = 0;
         forcnt = 0;
         prevsnt = 0;
