@@ -79,6 +79,9 @@ int recorded();
 // characters.  A line end in it separates two notes.
 constexpr int NOTESIZE = 1600;
 void addnote(int k, const char *text);
+// text becomes the note of the next entry recorded, for an error that ends
+// the check as it is recorded; an error not recorded drops it.
+void notenext(const char *text);
 bool thesiserr(int n);
 
 // A fatal stop: the check ends here, and its listing shows the errors

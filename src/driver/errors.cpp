@@ -11,6 +11,7 @@
 
 ErrorEntry errs[MAXERRS + 2];
 char notes[MAXERRS + 2][NOTESIZE];
+static char pending[NOTESIZE]; // the note of the next entry, empty for none
 int errcnt = 0;
 int errnum = 0;
 int evilerrors = 0;
@@ -23,6 +24,7 @@ short synterr = 0;
 void reseterrors()
 {
     memset(errs, 0, sizeof errs);
+    pending[0] = '\0';
     errcnt = 0;
     errnum = 0;
     evilerrors = 0;
@@ -150,6 +152,20 @@ static void storeentry(int line, int column, int n)
     }
     errcnt++;
     errs[errcnt] = {line, column, n, stmtstart, stmtend(), 0};
+    if (pending[0] != '\0') {
+        addnote(errcnt, pending);
+        pending[0] = '\0';
+    }
+}
+
+void notenext(const char *text)
+{
+    int n = 0;
+    while (text != nullptr && text[n] != '\0' && n < NOTESIZE - 1) {
+        pending[n] = text[n];
+        n++;
+    }
+    pending[n] = '\0';
 }
 
 int recorded()
@@ -197,10 +213,12 @@ void adderrs(int line, int column)
     if (proofcnt > 0 && proofcnt <= MAXPROOFS && pstack[proofcnt].thesisbroken &&
         errnum >= ERR_NOFINAL && errnum <= ERR_ATOMASSUME) {
         errnum = 0;
+        pending[0] = '\0';
         return;
     }
     if (thesiserrors != 0) {
         errnum = 0;
+        pending[0] = '\0';
         return;
     }
     if (evilerr())

@@ -210,6 +210,54 @@ int giveup()
     return 1;
 }
 
+// The states the parse has been in since the token held was read: the
+// reductions taken on it since (default ones among them) may have left
+// states that would have taken tokens the state of the error no longer
+// takes.  The first MAXSEEN of them are kept.
+constexpr int MAXSEEN = 32;
+int seen[MAXSEEN];
+int seencnt = 0;
+inline void see(int st)
+{
+    if (seencnt < MAXSEEN)
+        seen[seencnt++] = st;
+}
+
+// The codes of the tokens the parse would have gone on with: those with an
+// action of their own (a shift, or a reduction on that token) in a state
+// it has been in since the token was read or in the state where the token
+// met the error.  The note they give goes to the syntax error about to be
+// recorded.
+constexpr int MAXEXPECTED = MAXTOKCODE - FIRSTTOKCODE + 2;
+void noteexpected(int st, int got)
+{
+    int codes[MAXEXPECTED];
+    int n = 0;
+    auto take = [&](const ParseEdge *edges, int from, int cnt) {
+        for (int i = from; i < from + cnt; i++) {
+            int code = edges[i].symbol;
+            if (code == TK_ERROR || n >= MAXEXPECTED)
+                continue;
+            bool seen = false;
+            for (int k = 0; k < n && !seen; k++)
+                seen = codes[k] == code;
+            if (!seen)
+                codes[n++] = code;
+        }
+    };
+    see(st);
+    for (int i = 0; i < seencnt; i++) {
+        int s = seen[i];
+        if (s < 0 || s >= NSTATES)
+            continue;
+        take(shifttab, parsestates[s].shift, parsestates[s].nshift);
+        take(reducetab, parsestates[s].reduce, parsestates[s].nreduce);
+    }
+    char text[NOTESIZE];
+    if (describeexpected(codes, n, got, text, NOTESIZE) > 0)
+        notenext(text);
+}
+
 } // namespace
 
 void resetparser()
@@ -221,6 +269,7 @@ void resetparser()
     stmtnext = true;
     shiftend = 0;
     held = heldsemi = false;
+    seencnt = 0;
     resetstats();
 }
 
@@ -252,6 +301,8 @@ int yyparse()
     for (;;) {
         int act = dense.action[*sp][slot];
         if (act == READACT) {
+            seencnt = 0;
+            see(*sp);
             int code = yylex();
             slot = tokslot(code);
             held = true;
@@ -276,6 +327,8 @@ int yyparse()
 
         int rule = ~act;
         if (rule < NRULES) { // act < 0 here, so rule >= 0
+            if (slot != NOSLOT)
+                see(*sp);
             int len = parserules[rule].length;
             int left = parserules[rule].left;
             if (len == 1) {
@@ -310,8 +363,10 @@ int yyparse()
         }
 
         // A syntax error: the held token has no action in this state.
-        if (yyerrflag == 0)
+        if (yyerrflag == 0) {
+            noteexpected(*sp, slot == EOFSLOT ? TK_EOF : slot - 1 + FIRSTTOKCODE);
             syntaxerror();
+        }
         if (yyerrflag < 3) {
             // Resume at the nearest state that shifts error, with the same
             // token; three real tokens must be shifted before the next

@@ -61,3 +61,9 @@ void dist1();
 void dist2(Token label);
 void runcheck(); // the pending check of a statement or reasoning item
 void resetstats();
+
+// ---- What a syntax error expected ------------------------------------------
+// Writes into out, NUL-terminated, what the tokens codes[0..n) that a state
+// accepts tell a reader: "expected ...", with got the token met instead;
+// returns its length, 0 when there is nothing to say.
+int describeexpected(const int *codes, int n, int got, char *out, int size);
