@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what building and testing need when it is missing: Bison (the
 # parse tables are computed at build time), z3 (the checker's differential
-# test) and GoogleTest.  Uses Debian's packages.
+# test), GoogleTest and nlohmann-json (the JSON of results).  Uses
+# Debian's packages.
 set -e
 need=""
 command -v bison >/dev/null 2>&1 || need="$need bison"
@@ -9,6 +10,7 @@ command -v z3 >/dev/null 2>&1 || need="$need z3"
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v python3 >/dev/null 2>&1 || need="$need python3"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+[ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
 [ -z "$need" ] && exit 0
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"

@@ -1,0 +1,84 @@
+#include "resultjson.h"
+
+#include <utility>
+
+namespace face
+{
+
+using nlohmann::json;
+
+const char *verdict(int status)
+{
+    switch (status) {
+    case CHECK_OK: return "accepted";
+    case CHECK_SORRY: return "errors";
+    case CHECK_FATAL: return "stopped";
+    default: return "unfinished";
+    }
+}
+
+json positionjson(const TextIndex &index, long offset)
+{
+    LinePos p = index.utf16(offset);
+    offset = index.offset(p);
+    return {{"offset", offset}, {"line", p.line}, {"character", p.character}};
+}
+
+namespace
+{
+
+json strings(const std::vector<std::string> &v)
+{
+    json a = json::array();
+    for (const std::string &s : v)
+        a.push_back(utf8(s));
+    return a;
+}
+
+json diagnosticjson(const TextIndex &index, const CheckDiagnostic &d, const char *severity)
+{
+    return {{"line", d.line},
+            {"column", d.column},
+            {"number", d.number},
+            {"message", utf8(d.message)},
+            {"severity", severity},
+            {"start", positionjson(index, d.range.start)},
+            {"end", positionjson(index, d.range.end)},
+            {"related", strings(d.related)},
+            {"notes", strings(d.notes)}};
+}
+
+} // namespace
+
+json filejson(std::string_view file, std::string_view text, const CheckResult &r)
+{
+    TextIndex index(text);
+    json f = {{"file", utf8(file)}, {"status", r.status}, {"verdict", verdict(r.status)}};
+    f["listing"] = utf8(r.listing);
+    if (!validutf8(r.listing))
+        f["listingBase64"] = base64(r.listing);
+    if (!r.fault.empty())
+        f["fault"] = utf8(r.fault);
+    json ds = json::array();
+    for (const CheckDiagnostic &d : r.diagnostics)
+        ds.push_back(diagnosticjson(index, d, "error"));
+    f["diagnostics"] = std::move(ds);
+    json ws = json::array();
+    for (const CheckDiagnostic &d : r.warnings)
+        ws.push_back(diagnosticjson(index, d, "warning"));
+    f["warnings"] = std::move(ws);
+    json ts = json::array();
+    for (const CheckThesis &t : r.theses)
+        ts.push_back({{"start", positionjson(index, t.range.start)},
+                      {"end", positionjson(index, t.range.end)},
+                      {"thesis", utf8(t.thesis)}});
+    f["theses"] = std::move(ts);
+    return f;
+}
+
+json runjson(int status, json files)
+{
+    return {{"version", JSON_VERSION}, {"status", status}, {"files", std::move(files)}};
+}
+
+} // namespace face

@@ -1,0 +1,46 @@
+// The JSON form of check results, shared by the faces: the command line's
+// --format=json, the language server and the WebAssembly page.
+//
+// One file's object:
+//   {"file", "status", "verdict", "listing", ["listingBase64"], ["fault"],
+//    "diagnostics": [D...], "warnings": [D...], "theses": [T...]}
+// a diagnostic D:
+//   {"line", "column", "number", "message", "severity", "start", "end",
+//    "related": [string...], "notes": [string...]}
+// with "line" and "column" as the listing marks them (1-based, tab stops
+// every 8 columns) and "start"/"end" positions {"offset", "line",
+// "character"}: a byte offset into the text, a 0-based line and a 0-based
+// column in UTF-16 code units, as editors and the language server protocol
+// count them; a thesis T: {"start", "end", "thesis"}.
+//
+// Strings are valid UTF-8: bytes that are not are replaced by U+FFFD, and a
+// listing that is not valid UTF-8 is also given unchanged as listingBase64.
+#pragma once
+
+#include "driver/check.h"
+#include "face/textpos.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+namespace face
+{
+
+// The version of the document's form ("version" in runjson).
+constexpr int JSON_VERSION = 1;
+
+// "accepted", "errors", "stopped", or "unfinished" (memory ran out).
+const char *verdict(int status);
+
+// {"offset", "line", "character"} of a byte offset.
+nlohmann::json positionjson(const TextIndex &index, long offset);
+
+// One file: its name as given ("<stdin>" for standard input), the text
+// that was checked and its result.
+nlohmann::json filejson(std::string_view file, std::string_view text, const CheckResult &r);
+
+// The whole run: {"version", "status", "files"}.
+nlohmann::json runjson(int status, nlohmann::json files);
+
+} // namespace face

@@ -1,0 +1,197 @@
+#include "textpos.h"
+
+#include <algorithm>
+
+namespace face
+{
+
+namespace
+{
+
+unsigned char at(std::string_view s, size_t i)
+{
+    return static_cast<unsigned char>(s[i]);
+}
+
+bool continuation(std::string_view s, size_t i)
+{
+    return i < s.size() && (at(s, i) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+int charlength(std::string_view s, int *units)
+{
+    if (units != nullptr)
+        *units = 1;
+    unsigned char c = at(s, 0);
+    if (c < 0x80)
+        return 1;
+    int n;
+    unsigned long cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 1;
+    }
+    for (int i = 1; i < n; i++) {
+        if (!continuation(s, i))
+            return 1;
+        cp = cp << 6 | (at(s, i) & 0x3F);
+    }
+    // overlong forms, surrogates and code points past U+10FFFF
+    if ((n == 3 && cp < 0x800) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+        (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return 1;
+    if (units != nullptr && n == 4)
+        *units = 2;
+    return n;
+}
+
+namespace
+{
+
+bool bad(std::string_view s, size_t i)
+{
+    return at(s, i) >= 0x80 && charlength(s.substr(i)) == 1;
+}
+
+} // namespace
+
+bool validutf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size(); i += charlength(s.substr(i)))
+        if (bad(s, i))
+            return false;
+    return true;
+}
+
+std::string utf8(std::string_view s)
+{
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        int n = charlength(s.substr(i));
+        if (bad(s, i))
+            r += "\xEF\xBF\xBD";
+        else
+            r.append(s.substr(i, n));
+        i += n;
+    }
+    return r;
+}
+
+std::string base64(std::string_view bytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string r;
+    r.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        size_t n = std::min<size_t>(3, bytes.size() - i);
+        unsigned long v = at(bytes, i) << 16;
+        if (n > 1)
+            v |= at(bytes, i + 1) << 8;
+        if (n > 2)
+            v |= at(bytes, i + 2);
+        r += digits[v >> 18 & 63];
+        r += digits[v >> 12 & 63];
+        r += n > 1 ? digits[v >> 6 & 63] : '=';
+        r += n > 2 ? digits[v & 63] : '=';
+    }
+    return r;
+}
+
+TextIndex::TextIndex(std::string_view t) : text(t)
+{
+    starts.push_back(0);
+    for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+        starts.push_back(static_cast<long>(i) + 1);
+}
+
+long TextIndex::lineof(long offset) const
+{
+    return static_cast<long>(std::upper_bound(starts.begin(), starts.end(), offset) -
+                             starts.begin()) -
+           1;
+}
+
+namespace
+{
+
+long clamp(long offset, std::string_view text)
+{
+    return std::clamp(offset, 0L, static_cast<long>(text.size()));
+}
+
+} // namespace
+
+LinePos TextIndex::utf16(long offset) const
+{
+    offset = clamp(offset, text);
+    long line = lineof(offset);
+    long units = 0;
+    for (long i = starts[line]; i < offset;) {
+        int u;
+        int n = charlength(text.substr(i), &u);
+        if (i + n > offset)
+            break;
+        i += n;
+        units += u;
+    }
+    return {line, units};
+}
+
+LinePos TextIndex::bytes(long offset) const
+{
+    offset = clamp(offset, text);
+    long line = lineof(offset);
+    long from = starts[line];
+    long i = from;
+    while (i < offset) {
+        int n = charlength(text.substr(i));
+        if (i + n > offset)
+            break;
+        i += n;
+    }
+    return {line, i - from};
+}
+
+LinePos TextIndex::display(long offset) const
+{
+    offset = clamp(offset, text);
+    long line = lineof(offset);
+    long column = 0;
+    for (long i = starts[line]; i < offset;) {
+        int n = charlength(text.substr(i));
+        if (i + n > offset)
+            break;
+        column = text[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+        i += n;
+    }
+    return {line, column};
+}
+
+long TextIndex::offset(LinePos p) const
+{
+    if (p.line < 0)
+        return 0;
+    if (p.line >= lines())
+        return static_cast<long>(text.size());
+    long end = p.line + 1 < lines() ? starts[p.line + 1] - 1 : static_cast<long>(text.size());
+    long i = starts[p.line];
+    for (long units = 0; i < end && units < p.character;) {
+        int u;
+        i += charlength(text.substr(i), &u);
+        units += u;
+    }
+    return std::min(i, end);
+}
+
+} // namespace face
