@@ -239,3 +239,22 @@ int sntlength(const StoredToken *items, int n);
 // Writes the name of the constant or let variable (kind CONSTANT or
 // DECLARED) numbered nbr, as printsnt would.
 int printterm(int kind, int nbr, char *out, int size);
+
+// ---- Theses shown to a reader ----------------------------------------------
+constexpr int MAXTHESES = 4096;     // steps whose thesis is kept
+constexpr int THESISPOOL = 1 << 19; // characters of all of them
+struct ThesisEntry {
+    long from, to; // the step: its first byte and the byte after its last
+    int text;      // its thesis in thesispool, NUL-terminated
+    int len;
+};
+extern ThesisEntry theses[MAXTHESES]; // entries 0..thesiscnt-1
+extern int thesiscnt;
+extern char thesispool[THESISPOOL];
+// Writes the thesis held in buf as printsnt does; a thesis with nothing
+// left in it is "nothing is left to prove".
+int printthesisof(const SentenceBuffer &buf, char *out, int size);
+// Keeps the thesis of the innermost reasoning, when it is a proof whose
+// thesis no error has broken, for the step [from, to).
+void notethesis(long from, long to);
+void resettheses();

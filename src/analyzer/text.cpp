@@ -59,6 +59,7 @@ void resetanalyzer()
     releaseanalyzer();
     resetproofs();
     resetsteps();
+    resettheses();
     resetstore();
     resetvars();
 }

@@ -131,6 +131,10 @@ CheckResult checktext(std::string_view text)
         walklisting(noline, adddiagnostic);
         current = nullptr;
         r.listing = std::move(listing);
+        for (int i = 0; i < thesiscnt && i < MAXTHESES; i++) {
+            const ThesisEntry &t = theses[i];
+            r.theses.push_back({{t.from, t.to}, std::string(thesispool + t.text, t.len)});
+        }
     } catch (const NoMemory &m) {
         r = CheckResult{};
         r.status = CHECK_NOMEM;

@@ -207,6 +207,20 @@ const char *restrictionnote(int n)
     }
 }
 
+// The note of a thesis error, entry k: the thesis it disagrees with.
+static void notethesiserror(int k, const SentenceBuffer &thesis)
+{
+    static const char lead[] = "the thesis at this point is ";
+    char text[NOTESIZE];
+    int n = sizeof lead - 1;
+    memcpy(text, lead, n);
+    int len = printthesisof(thesis, text + n, NOTESIZE - n);
+    if (strcmp(text + n, "nothing is left to prove") == 0)
+        addnote(k, "nothing is left to prove at this point");
+    else if (len > 0)
+        addnote(k, text);
+}
+
 void adderrs(int line, int column)
 {
     simpjust--;
@@ -230,8 +244,10 @@ void adderrs(int line, int column)
         stoprun();
     }
     if (thesiserr(n)) {
-        if (proofcnt > 0 && proofcnt <= MAXPROOFS)
+        if (proofcnt > 0 && proofcnt <= MAXPROOFS) {
+            notethesiserror(errcnt, pstack[proofcnt].thesis);
             disectthesis(line, column, pstack[proofcnt].thesis);
+        }
         storeentry(line, column, ERR_THESISABANDON);
         thesiserrors++;
     }

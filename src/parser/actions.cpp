@@ -51,6 +51,21 @@ static void breakthesis()
         pstack[proofcnt].thesisbroken++;
 }
 
+// The thesis left after the reasoning item whose value is item: the item
+// runs from its first token to the last token shifted.  Its value stands at
+// its keyword or sentence; a label before that is where the statement being
+// read begins, unless a reasoning inside the item has begun one since.
+static void stepthesis(const Token &item)
+{
+    long to = shiftedend();
+    long from = textoffset(item.line, item.column);
+    if (from < 0 || from > to)
+        from = to;
+    if (stmtstart >= 0 && stmtstart < from)
+        from = stmtstart;
+    notethesis(from, to);
+}
+
 // The report position of a pending check: the line and column of t.
 static void setlocation(const Token &t)
 {
@@ -196,6 +211,8 @@ static constexpr RuleActions makeactions()
     t.of[62] = [](Token *r, Token *) {
         addproof(r[0], 1, lflag ? 1 : 0);
         lflag = 0;
+        // the thesis the proof begins with, at "proof"
+        notethesis(textoffset(r[0].line, r[0].column), shiftedend());
     };
     // 64 end_marker: "end"
     t.of[64] = [](Token *r, Token *) { delproof(r[1]); };
@@ -204,14 +221,16 @@ static constexpr RuleActions makeactions()
     // 66 reasoning_open: (empty)
     t.of[66] = [](Token *, Token *) { simpjust = 0; };
     // 68 reasoning_list: reasoning_item
-    t.of[68] = [](Token *, Token *) {
+    t.of[68] = [](Token *r, Token *) {
         runcheck();
+        stepthesis(r[1]);
         simpjust = 0;
         temperr = noninfererrs;
     };
     // 69 reasoning_list: reasoning_list ';' reasoning_item
-    t.of[69] = [](Token *, Token *) {
+    t.of[69] = [](Token *r, Token *) {
         runcheck();
+        stepthesis(r[3]);
         simpjust = 0;
         endrecovery();
         clear(fsnt);
@@ -222,9 +241,10 @@ static constexpr RuleActions makeactions()
     // 73 reasoning_list: reasoning_list ';' error
     t.of[70] = t.of[71] = t.of[73] = [](Token *, Token *) { temperr = noninfererrs; };
     // 72 reasoning_list: reasoning_list error reasoning_item
-    t.of[72] = [](Token *, Token *) {
+    t.of[72] = [](Token *r, Token *) {
         temperr = noninfererrs;
         runcheck();
+        stepthesis(r[3]);
         simpjust = 0;
         endrecovery();
         clear(fsnt);

@@ -30,6 +30,11 @@ long stmtend()
     return held && heldsemi ? tokend : shiftend;
 }
 
+long shiftedend()
+{
+    return shiftend;
+}
+
 // Every syntax error is error 0 at the token last scanned; the parser's
 // own text is not shown.
 static void syntaxerror()

@@ -18,6 +18,8 @@ extern long stmtstart;
 // Byte offset just after its last token read so far: its ';' when that is
 // the token the parser holds.
 long stmtend();
+// Byte offset just after the last token shifted.
+long shiftedend();
 
 // Puts the parser back as a fresh process has it, its stacks freed.
 void resetparser();

@@ -105,6 +105,91 @@ TEST(Explain, RestrictionsSayWhatEndedTheCheck)
                                        "statement have more than 32 basic sentences"});
 }
 
+const char *const proofs = "environ\n"
+                           "  reserve x for T;\n"
+                           "  A1: for x holds P[x] implies Q[x];\n"
+                           "  A2: for x holds Q[x] implies R[x];\n"
+                           "  given a being T\n"
+                           "begin\n"
+                           "  T1: for x holds P[x] implies R[x]\n"
+                           "  proof\n"
+                           "    let y be T;\n"
+                           "    assume H: P[y];\n"
+                           "    H1: Q[y] by A1, H;\n"
+                           "    thus R[y] by A2, H1\n"
+                           "  end;\n"
+                           "  P[a] & Q[a] implies Q[a] & P[a]\n"
+                           "  proof\n"
+                           "    assume H: P[a] & Q[a];\n"
+                           "    thus Q[a] by H;\n"
+                           "    thus P[a] by H\n"
+                           "  end;\n"
+                           "  now\n"
+                           "    assume P[a];\n"
+                           "    thus Q[a] by A1, _PREVIOUS\n"
+                           "  end;\n"
+                           "  P[a] implies R[a]\n"
+                           "  proof\n"
+                           "    assume H: P[a];\n"
+                           "    R[a]\n"
+                           "    proof\n"
+                           "      H2: Q[a] by A1, H;\n"
+                           "      thus R[a] by A2, H2\n"
+                           "    end;\n"
+                           "    thus thesis by _PREVIOUS\n"
+                           "  end\n";
+
+// The thesis after each step of a proof, with the step it follows; a now
+// has no thesis to show.
+TEST(Explain, TheThesisAfterEachStep)
+{
+    CheckResult r = checktext(proofs);
+    ASSERT_EQ(r.status, CHECK_OK) << r.listing;
+    std::vector<std::string> got;
+    std::string text = proofs;
+    for (const CheckThesis &t : r.theses)
+        got.push_back(text.substr(t.range.start, t.range.end - t.range.start) + " => " + t.thesis);
+    const std::vector<std::string> expected = {
+        "proof => for x being T holds P[x] implies R[x]",
+        "let y be T => P[y] implies R[y]",
+        "assume H: P[y] => R[y]",
+        "H1: Q[y] by A1, H => R[y]",
+        "thus R[y] by A2, H1 => nothing is left to prove",
+        "proof => P[a] & Q[a] implies Q[a] & P[a]",
+        "assume H: P[a] & Q[a] => Q[a] & P[a]",
+        "thus Q[a] by H => P[a]",
+        "thus P[a] by H => nothing is left to prove",
+        "proof => P[a] implies R[a]",
+        "assume H: P[a] => R[a]",
+        "proof => R[a]",
+        "H2: Q[a] by A1, H => R[a]",
+        "thus R[a] by A2, H2 => nothing is left to prove",
+        "R[a]\n    proof\n      H2: Q[a] by A1, H;\n      thus R[a] by A2, H2\n    end => R[a]",
+        "thus thesis by _PREVIOUS => nothing is left to prove",
+    };
+    EXPECT_EQ(got, expected);
+}
+
+// A thesis error names the thesis it disagrees with.
+TEST(Explain, ThesisErrorsSayTheThesis)
+{
+    const Case cases[] = {
+        {"environ\nbegin\nP[] implies Q[]\nproof\nassume Q[];\nthus Q[]\nend;\n",
+         "the thesis at this point is P[] implies Q[]"},
+        {"environ\nreserve x for T;\nbegin\nfor x holds P[x]\nproof\nlet y be U;\nthus "
+         "P[y]\nend;\n",
+         "the thesis at this point is for x being T holds P[x]"},
+        {"environ\nbegin\nP[] & Q[]\nproof\nthus P[]\nend;\n", "the thesis at this point is Q[]"},
+        {"environ\nA: P[]\nbegin\nP[]\nproof\nthus P[] by A;\nthus Q[]\nend;\n",
+         "nothing is left to prove at this point"},
+    };
+    for (const Case &c : cases) {
+        CheckResult r = checktext(c.text);
+        ASSERT_FALSE(r.diagnostics.empty()) << c.text;
+        EXPECT_EQ(r.diagnostics[0].notes, std::vector<std::string>{c.note}) << c.text;
+    }
+}
+
 // A note never changes the listing: it is the same as a check without one.
 TEST(Explain, NotesLeaveTheListingAsItIs)
 {
