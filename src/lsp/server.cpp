@@ -1,0 +1,738 @@
+// The server proper: JSON-RPC over the frames, the lifecycle, the open
+// documents and the requests on them.  Every answer is built from the
+// result of checktext on the document's current text.
+#include "lsp.h"
+#include "framing.h"
+#include "textpos.h"
+
+#include "../driver/check.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace lsp
+{
+
+using json = nlohmann::json;
+
+namespace
+{
+
+// JSON-RPC and protocol error codes.
+constexpr int PARSE_ERROR = -32700;
+constexpr int INVALID_REQUEST = -32600;
+constexpr int METHOD_NOT_FOUND = -32601;
+constexpr int INVALID_PARAMS = -32602;
+constexpr int INTERNAL_ERROR = -32603;
+constexpr int NOT_INITIALIZED = -32002;
+constexpr int REQUEST_CANCELLED = -32800;
+constexpr int REQUEST_FAILED = -32803;
+
+// A request that cannot be answered: its error code and message.
+struct Failure {
+    int code;
+    std::string message;
+};
+
+[[noreturn]] void badparams(const std::string &what)
+{
+    throw Failure{INVALID_PARAMS, what};
+}
+
+const json &member(const json &o, const char *key)
+{
+    if (!o.is_object() || !o.contains(key))
+        badparams(std::string("missing ") + key);
+    return o[key];
+}
+
+std::string text(const json &o, const char *key)
+{
+    const json &v = member(o, key);
+    if (!v.is_string())
+        badparams(std::string(key) + " is not a string");
+    return v.get<std::string>();
+}
+
+long natural(const json &o, const char *key)
+{
+    const json &v = member(o, key);
+    if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<long long>() >= 0))
+        badparams(std::string(key) + " is not a non-negative integer");
+    unsigned long long n = v.get<unsigned long long>();
+    return n > (1ULL << 40) ? 1L << 40 : static_cast<long>(n);
+}
+
+// An open document: its text, version and the result of its last check.
+struct Document {
+    std::string text;
+    long version = 0;
+    bool dirty = true; // changed since the last check
+    CheckResult result;
+    std::optional<LineIndex> lines; // of text; reset on every change
+
+    const LineIndex &index()
+    {
+        if (!lines)
+            lines.emplace(text);
+        return *lines;
+    }
+};
+
+bool inside(const SourceRange &r, long off)
+{
+    return r.start <= off && off < r.end;
+}
+
+bool touches(const SourceRange &r, long off)
+{
+    return r.start <= off && off <= r.end;
+}
+
+// A label's sentence on one line, as a reader wants it in a list.
+std::string oneline(std::string s)
+{
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+            out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+struct Server::State {
+    Sink sink;
+    FrameReader reader;
+    std::vector<Frame> queue;
+    std::map<std::string, Document> docs;
+    Encoding enc = Encoding::utf16;
+    bool initialized = false;
+    bool shutdown = false;
+    bool ended = false;
+    int status = 1;
+    long checks = 0;
+    bool related = false;  // the client shows related information
+    bool markdown = false; // the client renders Markdown in hovers
+
+    void send(const json &msg)
+    {
+        std::string body = msg.dump(-1, ' ', false, json::error_handler_t::replace);
+        std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        framed += body;
+        sink(framed);
+    }
+    void reply(const json &id, json result)
+    {
+        send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+    }
+    void fail(const json &id, int code, const std::string &message)
+    {
+        send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+    }
+    void notify(const char *method, json params)
+    {
+        send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+    }
+    void log(int type, const std::string &message)
+    {
+        notify("window/logMessage", {{"type", type}, {"message", message}});
+    }
+
+    void runbatch();
+    void handle(const json &msg, const std::set<std::string> &cancelled);
+    void request(const std::string &method, const json &id, const json &params);
+    void notification(const std::string &method, const json &params);
+
+    Document &doc(const json &params);
+    long offset(Document &d, const json &pos);
+    json position(Document &d, long off);
+    json range(Document &d, const SourceRange &r);
+    json location(const std::string &uri, Document &d, const SourceRange &r);
+    void check(const std::string &uri, Document &d);
+    void publish(const std::string &uri, Document &d);
+    void change(Document &d, const json &changes);
+
+    json initialize(const json &params);
+    json definition(const json &params);
+    json references(const json &params);
+    json hover(const json &params);
+    json symbols(const json &params);
+    json completion(const json &params);
+};
+
+// ---- Documents and positions -----------------------------------------------
+
+Document &Server::State::doc(const json &params)
+{
+    std::string uri = text(member(params, "textDocument"), "uri");
+    auto it = docs.find(uri);
+    if (it == docs.end())
+        throw Failure{REQUEST_FAILED, "document not open: " + uri};
+    if (it->second.dirty)
+        check(uri, it->second);
+    return it->second;
+}
+
+long Server::State::offset(Document &d, const json &pos)
+{
+    Position p{natural(pos, "line"), natural(pos, "character")};
+    return d.index().offset(p, enc);
+}
+
+json Server::State::position(Document &d, long off)
+{
+    Position p = d.index().position(off, enc);
+    return {{"line", p.line}, {"character", p.character}};
+}
+
+json Server::State::range(Document &d, const SourceRange &r)
+{
+    return {{"start", position(d, r.start)}, {"end", position(d, std::max(r.start, r.end))}};
+}
+
+json Server::State::location(const std::string &uri, Document &d, const SourceRange &r)
+{
+    return {{"uri", uri}, {"range", range(d, r)}};
+}
+
+void Server::State::check(const std::string &uri, Document &d)
+{
+    d.result = checktext(d.text);
+    d.dirty = false;
+    checks++;
+    publish(uri, d);
+}
+
+void Server::State::publish(const std::string &uri, Document &d)
+{
+    json list = json::array();
+    auto add = [&](const CheckDiagnostic &e, int severity) {
+        SourceRange r = e.range;
+        json item = {{"range", range(d, r)},
+                     {"severity", severity},
+                     {"code", e.number},
+                     {"source", "quorliand"},
+                     {"message", e.message}};
+        std::vector<std::string> lines = e.related;
+        lines.insert(lines.end(), e.notes.begin(), e.notes.end());
+        if (related && !lines.empty()) {
+            json info = json::array();
+            for (const std::string &l : lines)
+                info.push_back({{"location", location(uri, d, r)}, {"message", l}});
+            item["relatedInformation"] = std::move(info);
+        } else {
+            for (const std::string &l : lines)
+                item["message"] = item["message"].get<std::string>() + "\n" + l;
+        }
+        list.push_back(std::move(item));
+    };
+    for (const CheckDiagnostic &e : d.result.diagnostics)
+        add(e, 1);
+    for (const CheckDiagnostic &e : d.result.warnings)
+        add(e, 2);
+    if (d.result.status == CHECK_NOMEM)
+        list.push_back({{"range", range(d, {0, 0})},
+                        {"severity", 1},
+                        {"source", "quorliand"},
+                        {"message", "the check ran out of memory: " + d.result.fault}});
+    notify("textDocument/publishDiagnostics",
+           {{"uri", uri}, {"version", d.version}, {"diagnostics", std::move(list)}});
+}
+
+void Server::State::change(Document &d, const json &changes)
+{
+    if (!changes.is_array())
+        badparams("contentChanges is not an array");
+    for (const json &c : changes) {
+        std::string t = text(c, "text");
+        if (c.contains("range")) {
+            const json &r = member(c, "range");
+            long a = offset(d, member(r, "start"));
+            long b = offset(d, member(r, "end"));
+            if (b < a)
+                std::swap(a, b);
+            d.text.replace(a, b - a, t);
+        } else {
+            d.text = std::move(t);
+        }
+        d.lines.reset();
+    }
+    d.dirty = true;
+}
+
+// ---- Messages ----------------------------------------------------------------
+
+void Server::State::runbatch()
+{
+    std::vector<Frame> batch;
+    batch.swap(queue);
+    std::vector<json> msgs;
+    std::set<std::string> cancelled;
+    for (Frame &f : batch) {
+        if (!f.ok) {
+            log(1, "bad frame: " + f.body);
+            continue;
+        }
+        json m = json::parse(f.body, nullptr, false);
+        if (m.is_discarded()) {
+            // A document that is not UTF-8 is read with its stray bytes
+            // replaced, so that it is still checked; anything else that is
+            // not JSON gets the parse error.
+            std::string fixed = validutf8(f.body);
+            if (fixed != f.body)
+                m = json::parse(fixed, nullptr, false);
+            if (m.is_discarded()) {
+                send({{"jsonrpc", "2.0"},
+                      {"id", nullptr},
+                      {"error", {{"code", PARSE_ERROR}, {"message", "invalid JSON"}}}});
+                continue;
+            }
+            log(2, "a message was not valid UTF-8: its stray bytes were replaced by U+FFFD");
+        }
+        if (m.is_object() && m.contains("method") && m["method"] == "$/cancelRequest" &&
+            m.contains("params") && m["params"].is_object() && m["params"].contains("id"))
+            cancelled.insert(m["params"]["id"].dump());
+        msgs.push_back(std::move(m));
+    }
+    for (const json &m : msgs) {
+        if (ended)
+            break;
+        handle(m, cancelled);
+    }
+    // What changed is checked once, in its latest version.
+    for (auto &[uri, d] : docs)
+        if (d.dirty && !ended)
+            check(uri, d);
+}
+
+void Server::State::handle(const json &m, const std::set<std::string> &cancelled)
+{
+    bool hasid = m.is_object() && m.contains("id");
+    json id = hasid ? m["id"] : json(nullptr);
+    if (hasid && !id.is_string() && !id.is_number_integer()) {
+        fail(nullptr, INVALID_REQUEST, "the id must be an integer or a string");
+        return;
+    }
+    if (!m.is_object() || m.value("jsonrpc", json()) != "2.0") {
+        fail(id, INVALID_REQUEST, "not a JSON-RPC 2.0 message");
+        return;
+    }
+    if (!m.contains("method")) {
+        // A response: the server sends no requests, so none is awaited.
+        if (!hasid || (!m.contains("result") && !m.contains("error")))
+            fail(id, INVALID_REQUEST, "a message without a method");
+        return;
+    }
+    if (!m["method"].is_string()) {
+        if (hasid)
+            fail(id, INVALID_REQUEST, "the method is not a string");
+        return;
+    }
+    std::string method = m["method"].get<std::string>();
+    json params = m.contains("params") ? m["params"] : json::object();
+    if (!hasid) {
+        try {
+            notification(method, params);
+        } catch (const Failure &f) {
+            log(1, method + ": " + f.message);
+        } catch (const json::exception &e) {
+            log(1, method + ": " + e.what());
+        }
+        return;
+    }
+    if (cancelled.count(id.dump())) {
+        fail(id, REQUEST_CANCELLED, "cancelled");
+        return;
+    }
+    try {
+        request(method, id, params);
+    } catch (const Failure &f) {
+        fail(id, f.code, f.message);
+    } catch (const json::exception &e) {
+        fail(id, INVALID_PARAMS, e.what());
+    } catch (const std::exception &e) {
+        fail(id, INTERNAL_ERROR, e.what());
+    }
+}
+
+void Server::State::request(const std::string &method, const json &id, const json &params)
+{
+    if (method == "initialize") {
+        if (initialized)
+            throw Failure{INVALID_REQUEST, "initialize was already received"};
+        reply(id, initialize(params));
+        return;
+    }
+    if (!initialized)
+        throw Failure{NOT_INITIALIZED, "the server has not been initialized"};
+    if (shutdown)
+        throw Failure{INVALID_REQUEST, "the server is shutting down"};
+    if (method == "shutdown") {
+        shutdown = true;
+        reply(id, nullptr);
+    } else if (method == "textDocument/definition") {
+        reply(id, definition(params));
+    } else if (method == "textDocument/references") {
+        reply(id, references(params));
+    } else if (method == "textDocument/hover") {
+        reply(id, hover(params));
+    } else if (method == "textDocument/documentSymbol") {
+        reply(id, symbols(params));
+    } else if (method == "textDocument/completion") {
+        reply(id, completion(params));
+    } else {
+        throw Failure{METHOD_NOT_FOUND, "unknown method: " + method};
+    }
+}
+
+void Server::State::notification(const std::string &method, const json &params)
+{
+    if (method == "exit") {
+        ended = true;
+        status = shutdown ? 0 : 1;
+        return;
+    }
+    if (!initialized || shutdown)
+        return;
+    if (method == "textDocument/didOpen") {
+        const json &td = member(params, "textDocument");
+        Document d;
+        d.text = text(td, "text");
+        if (td.contains("version") && td["version"].is_number_integer())
+            d.version = td["version"].get<long>();
+        docs[text(td, "uri")] = std::move(d);
+    } else if (method == "textDocument/didChange") {
+        const json &td = member(params, "textDocument");
+        std::string uri = text(td, "uri");
+        auto it = docs.find(uri);
+        if (it == docs.end()) {
+            log(2, "change of a document not open: " + uri);
+            return;
+        }
+        change(it->second, member(params, "contentChanges"));
+        if (td.contains("version") && td["version"].is_number_integer())
+            it->second.version = td["version"].get<long>();
+    } else if (method == "textDocument/didSave") {
+        std::string uri = text(member(params, "textDocument"), "uri");
+        auto it = docs.find(uri);
+        if (it != docs.end() && params.contains("text") && params["text"].is_string() &&
+            params["text"].get<std::string>() != it->second.text) {
+            it->second.text = params["text"].get<std::string>();
+            it->second.lines.reset();
+            it->second.dirty = true;
+        }
+    } else if (method == "textDocument/didClose") {
+        std::string uri = text(member(params, "textDocument"), "uri");
+        if (docs.erase(uri))
+            notify("textDocument/publishDiagnostics",
+                   {{"uri", uri}, {"diagnostics", json::array()}});
+    }
+    // initialized, $/cancelRequest, $/setTrace and every other notification:
+    // nothing to do.
+}
+
+// ---- Requests ----------------------------------------------------------------
+
+json Server::State::initialize(const json &params)
+{
+    if (!params.is_object())
+        badparams("params is not an object");
+    json caps = params.value("capabilities", json::object());
+    if (!caps.is_object())
+        caps = json::object();
+    auto at = [&](std::initializer_list<const char *> path) {
+        const json *v = &caps;
+        for (const char *k : path) {
+            if (!v->is_object() || !v->contains(k))
+                return json();
+            v = &(*v)[k];
+        }
+        return *v;
+    };
+    json offered = at({"general", "positionEncodings"});
+    enc = Encoding::utf16;
+    if (offered.is_array())
+        for (const json &e : offered)
+            if (e == "utf-8")
+                enc = Encoding::utf8;
+    related = at({"textDocument", "publishDiagnostics", "relatedInformation"}) == true;
+    json formats = at({"textDocument", "hover", "contentFormat"});
+    markdown = formats.is_array() && !formats.empty() && formats[0] == "markdown";
+    initialized = true;
+    return {{"capabilities",
+             {{"positionEncoding", enc == Encoding::utf8 ? "utf-8" : "utf-16"},
+              {"textDocumentSync",
+               {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+              {"definitionProvider", true},
+              {"referencesProvider", true},
+              {"hoverProvider", true},
+              {"documentSymbolProvider", true},
+              {"completionProvider", {{"triggerCharacters", {" ", ","}}}}}},
+            {"serverInfo", {{"name", "quorliand"}, {"version", QUOR_VERSION}}}};
+}
+
+// The symbol named at off: the one whose declaration or reference covers
+// it, a reference taken first; -1 for none.  A position just after a name
+// counts as on it.
+static int symbolat(const CheckResult &r, long off)
+{
+    for (bool strict : {true, false}) {
+        for (const CheckReference &ref : r.references)
+            if (ref.symbol >= 0 && (strict ? inside(ref.range, off) : touches(ref.range, off)))
+                return ref.symbol;
+        for (size_t i = 0; i < r.symbols.size(); i++)
+            if (strict ? inside(r.symbols[i].range, off) : touches(r.symbols[i].range, off))
+                return static_cast<int>(i);
+    }
+    return -1;
+}
+
+json Server::State::definition(const json &params)
+{
+    std::string uri = text(member(params, "textDocument"), "uri");
+    Document &d = doc(params);
+    long off = offset(d, member(params, "position"));
+    int s = symbolat(d.result, off);
+    if (s < 0 || static_cast<size_t>(s) >= d.result.symbols.size())
+        return nullptr;
+    return location(uri, d, d.result.symbols[s].range);
+}
+
+json Server::State::references(const json &params)
+{
+    std::string uri = text(member(params, "textDocument"), "uri");
+    Document &d = doc(params);
+    long off = offset(d, member(params, "position"));
+    bool decl = true;
+    if (params.contains("context") && params["context"].is_object())
+        decl = params["context"].value("includeDeclaration", true);
+    int s = symbolat(d.result, off);
+    json list = json::array();
+    if (s < 0 || static_cast<size_t>(s) >= d.result.symbols.size())
+        return list;
+    if (decl)
+        list.push_back(location(uri, d, d.result.symbols[s].range));
+    for (const CheckReference &ref : d.result.references)
+        if (ref.symbol == s)
+            list.push_back(location(uri, d, ref.range));
+    return list;
+}
+
+static const char *kindname(SymbolKind k)
+{
+    switch (k) {
+    case SYM_LABEL: return "label";
+    case SYM_CONSTANT: return "constant";
+    case SYM_VARIABLE: return "variable";
+    case SYM_RESERVATION: return "reserved variable";
+    }
+    return "name";
+}
+
+json Server::State::hover(const json &params)
+{
+    Document &d = doc(params);
+    long off = offset(d, member(params, "position"));
+    const CheckResult &r = d.result;
+    std::string value;
+    std::optional<SourceRange> at;
+    auto code = [&](const std::string &s) { return markdown ? "```\n" + s + "\n```" : s; };
+    int s = symbolat(r, off);
+    if (s >= 0 && static_cast<size_t>(s) < r.symbols.size()) {
+        const CheckSymbol &sym = r.symbols[s];
+        for (const CheckReference &ref : r.references)
+            if (ref.symbol == s && touches(ref.range, off))
+                at = ref.range;
+        if (!at)
+            at = sym.range;
+        if (sym.kind == SYM_LABEL)
+            value = code(sym.name + ": " + sym.detail);
+        else
+            value = code(sym.name + (sym.type.empty() ? "" : " being " + sym.type)) + "\n\n" +
+                    kindname(sym.kind);
+    }
+    // The thesis that remains after the step the position is in, or after
+    // the last step before it.
+    const CheckThesis *best = nullptr;
+    for (const CheckThesis &t : r.theses)
+        if (t.range.start <= off && (!best || t.range.start >= best->range.start))
+            best = &t;
+    if (best && !r.outline.empty()) {
+        // Only inside the reasoning that holds that step.
+        std::function<const CheckOutline *(const std::vector<CheckOutline> &)> innermost =
+            [&](const std::vector<CheckOutline> &items) -> const CheckOutline * {
+            for (const CheckOutline &o : items)
+                if (inside(o.range, off)) {
+                    const CheckOutline *in = innermost(o.children);
+                    if (in)
+                        return in;
+                    if (o.kind == "proof" || o.kind == "now")
+                        return &o;
+                }
+            return nullptr;
+        };
+        const CheckOutline *reasoning = innermost(r.outline);
+        if (!reasoning || !inside(reasoning->range, best->range.start))
+            best = nullptr;
+    }
+    if (best) {
+        if (!value.empty())
+            value += markdown ? "\n\n---\n\n" : "\n\n";
+        value += "thesis: " + code(best->thesis);
+    }
+    if (value.empty())
+        return nullptr;
+    json h = {{"contents", {{"kind", markdown ? "markdown" : "plaintext"}, {"value", value}}}};
+    if (at)
+        h["range"] = range(d, *at);
+    return h;
+}
+
+// The protocol's symbol kinds for the parts of the outline.
+static int outlinekind(const std::string &k)
+{
+    if (k == "environ" || k == "begin")
+        return 3; // Namespace
+    if (k == "axiom")
+        return 14; // Constant
+    if (k == "statement")
+        return 7; // Property
+    return 12;    // Function: a proof or a now
+}
+
+json Server::State::symbols(const json &params)
+{
+    Document &d = doc(params);
+    std::function<json(const std::vector<CheckOutline> &)> walk =
+        [&](const std::vector<CheckOutline> &items) {
+            json list = json::array();
+            for (const CheckOutline &o : items) {
+                std::string name = !o.label.empty() ? o.label : o.kind;
+                if (o.label.empty() && (o.kind == "statement" || o.kind == "axiom") &&
+                    !o.detail.empty())
+                    name = oneline(o.detail);
+                if (name.size() > 80)
+                    name = name.substr(0, 77) + "...";
+                json item = {{"name", name},
+                             {"kind", outlinekind(o.kind)},
+                             {"range", range(d, o.range)},
+                             {"selectionRange", range(d, o.range)},
+                             {"children", walk(o.children)}};
+                if (!o.detail.empty())
+                    item["detail"] = oneline(o.detail);
+                list.push_back(std::move(item));
+            }
+            return list;
+        };
+    return walk(d.result.outline);
+}
+
+// Whether the text before off is a justification being written: `by`,
+// then labels separated by commas, then the start of a label or nothing.
+static bool injustification(std::string_view t, long off)
+{
+    auto word = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '\'';
+    };
+    auto blanks = [&](long i) {
+        while (i > 0 && std::isspace(static_cast<unsigned char>(t[i - 1])))
+            i--;
+        return i;
+    };
+    long i = off;
+    while (i > 0 && word(t[i - 1]))
+        i--;
+    for (int refs = 0; refs <= 1000; refs++) {
+        i = blanks(i);
+        if (i >= 2 && t.substr(i - 2, 2) == "by" && (i == 2 || !word(t[i - 3])))
+            return true;
+        if (i == 0 || t[i - 1] != ',')
+            return false;
+        i = blanks(i - 1);
+        long end = i;
+        while (i > 0 && word(t[i - 1]))
+            i--;
+        if (i == end)
+            return false;
+    }
+    return false;
+}
+
+json Server::State::completion(const json &params)
+{
+    Document &d = doc(params);
+    long off = offset(d, member(params, "position"));
+    json items = json::array();
+    if (!injustification(d.text, off))
+        return items;
+    std::set<std::string> seen;
+    const CheckResult &r = d.result;
+    // The newest label of each name that is visible here, newest first.
+    for (size_t i = r.symbols.size(); i-- > 0;) {
+        const CheckSymbol &s = r.symbols[i];
+        if (s.kind != SYM_LABEL || s.range.end > off || !touches(s.scope, off) ||
+            !seen.insert(s.name).second)
+            continue;
+        items.push_back({{"label", s.name}, {"kind", 18}, {"detail", oneline(s.detail)}});
+    }
+    return items;
+}
+
+// ---- The server ----------------------------------------------------------------
+
+Server::Server(Sink sink) : s(std::make_unique<State>())
+{
+    s->sink = std::move(sink);
+}
+
+Server::~Server() = default;
+
+void Server::feed(std::string_view bytes)
+{
+    s->reader.feed(bytes, s->queue);
+}
+
+void Server::finish()
+{
+    s->reader.finish(s->queue);
+}
+
+void Server::run()
+{
+    s->runbatch();
+}
+
+bool Server::ended() const
+{
+    return s->ended;
+}
+
+int Server::status() const
+{
+    return s->status;
+}
+
+long Server::checks() const
+{
+    return s->checks;
+}
+
+size_t Server::pending() const
+{
+    return s->queue.size();
+}
+
+} // namespace lsp

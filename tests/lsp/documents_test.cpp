@@ -1,0 +1,214 @@
+// Text synchronisation: opening, changing (whole and in pieces), saving and
+// closing documents, and which versions get checked.
+#include "session.h"
+
+#include "driver/check.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
+namespace
+{
+
+const std::string uri = "file:///t.txt";
+
+json change(long version, json changes)
+{
+    return {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", changes}};
+}
+
+json edit(long l0, long c0, long l1, long c1, const std::string &text)
+{
+    return {{"range", {{"start", Session::at(l0, c0)}, {"end", Session::at(l1, c1)}}},
+            {"text", text}};
+}
+
+std::string mistakes()
+{
+    return readfile(QUOR_SOURCE_DIR "/examples/mistakes.txt");
+}
+
+} // namespace
+
+TEST(Documents, OnlyTheLatestVersionIsChecked)
+{
+    Session s;
+    s.initialize();
+    std::string text = mistakes();
+    s.open(uri, text, 1);
+    for (int v = 2; v <= 50; v++)
+        s.notify("textDocument/didChange", change(v, {{{"text", text + std::string(v, '\n')}}}));
+    s.server.run();
+    EXPECT_EQ(s.server.checks(), 1);
+    auto pub = s.notifications("textDocument/publishDiagnostics");
+    ASSERT_EQ(pub.size(), 1u);
+    EXPECT_EQ(pub[0]["version"], 50);
+    // A request between changes is answered on the text before it.
+    s.notify("textDocument/didChange", change(51, {{{"text", "environ\nbegin\n"}}}));
+    int id = s.request("textDocument/documentSymbol", {{"textDocument", Session::doc(uri)}});
+    s.notify("textDocument/didChange", change(52, {{{"text", text}}}));
+    s.server.run();
+    EXPECT_EQ(s.server.checks(), 3);
+    pub = s.notifications("textDocument/publishDiagnostics");
+    ASSERT_EQ(pub.size(), 3u);
+    EXPECT_EQ(pub[1]["version"], 51);
+    EXPECT_EQ(pub[2]["version"], 52);
+    EXPECT_TRUE(pub[1]["diagnostics"].empty());
+    EXPECT_EQ(pub[2]["diagnostics"].size(), checktext(text).diagnostics.size());
+    EXPECT_TRUE(s.result(id).is_array());
+}
+
+// Through the transport: changes that are all there when the server reads
+// are checked once.
+TEST(Documents, ABurstThroughTheTransportIsCheckedOnce)
+{
+    char inname[] = "/tmp/lspinXXXXXX", outname[] = "/tmp/lspoutXXXXXX";
+    int in = mkstemp(inname), out = mkstemp(outname);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    std::string text = mistakes(), stream;
+    auto msg = [&](const json &m) { stream += frame(m.dump()); };
+    msg({{"jsonrpc", "2.0"},
+         {"id", 1},
+         {"method", "initialize"},
+         {"params", {{"capabilities", json::object()}}}});
+    msg({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
+    msg({{"jsonrpc", "2.0"},
+         {"method", "textDocument/didOpen"},
+         {"params",
+          {{"textDocument",
+            {{"uri", uri}, {"languageId", "q"}, {"version", 1}, {"text", text}}}}}});
+    for (int v = 2; v <= 200; v++)
+        msg({{"jsonrpc", "2.0"},
+             {"method", "textDocument/didChange"},
+             {"params", change(v, {edit(0, 0, 0, 0, " ")})}});
+    // The input ends without exit: status 1.
+    msg({{"jsonrpc", "2.0"},
+         {"id", 2},
+         {"method", "textDocument/documentSymbol"},
+         {"params", {{"textDocument", Session::doc(uri)}}}});
+    ASSERT_EQ(write(in, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    lseek(in, 0, SEEK_SET);
+    EXPECT_EQ(lsp::serve(in, out), 1);
+    close(in);
+    close(out);
+    std::string got = readfile(outname);
+    std::remove(inname);
+    std::remove(outname);
+    size_t n = 0, at = 0;
+    while ((at = got.find("publishDiagnostics", at)) != std::string::npos) {
+        n++;
+        at++;
+    }
+    EXPECT_EQ(n, 1u);
+    EXPECT_NE(got.find("\"version\":200"), std::string::npos);
+}
+
+// Edits in pieces give the same document as the whole text sent at once:
+// random insertions and deletions, with tabs, line breaks and characters
+// of two, three and four bytes, in both encodings.
+TEST(Documents, IncrementalChangesMatchTheWholeText)
+{
+    const std::vector<std::string> pieces = {
+        "a", "\t", "\n", "\r\n", "\xC3\xA9", "\xE2\x88\x80", "\xF0\x9F\x98\x80", "by A1;", "P[x]"};
+    for (bool utf8 : {false, true}) {
+        std::mt19937 rng(utf8 ? 7 : 11);
+        Session s;
+        json caps = json::object();
+        if (utf8)
+            caps["general"]["positionEncodings"] = {"utf-8"};
+        s.initialize(caps);
+        std::string text = mistakes();
+        s.open(uri, text);
+        // The model: the text as lines of code points, for positions.
+        for (int v = 2; v < 300; v++) {
+            lsp::LineIndex ix(text);
+            auto enc = utf8 ? lsp::Encoding::utf8 : lsp::Encoding::utf16;
+            long a = std::uniform_int_distribution<long>(0, text.size())(rng);
+            long b =
+                std::min<long>(text.size(), a + std::uniform_int_distribution<long>(0, 6)(rng));
+            // Only whole characters: step back to the start of one.
+            auto start = [&](long o) {
+                while (o > 0 && o < static_cast<long>(text.size()) && (text[o] & 0xC0) == 0x80)
+                    o--;
+                return o;
+            };
+            a = start(a);
+            b = start(b);
+            lsp::Position pa = ix.position(a, enc), pb = ix.position(b, enc);
+            // A position inside a CR LF is not one a client sends.
+            if (ix.offset(pa, enc) != a || ix.offset(pb, enc) != b)
+                continue;
+            std::string ins = pieces[rng() % pieces.size()];
+            s.notify("textDocument/didChange",
+                     change(v, {edit(pa.line, pa.character, pb.line, pb.character, ins)}));
+            text.replace(a, b - a, ins);
+            if (v % 50 == 0) {
+                s.server.run();
+                Session whole;
+                whole.initialize(caps);
+                whole.open(uri, text);
+                whole.server.run();
+                EXPECT_EQ(s.diagnostics(uri)["diagnostics"], whole.diagnostics(uri)["diagnostics"])
+                    << "version " << v;
+            }
+        }
+    }
+}
+
+TEST(Documents, CloseClearsAndUnknownDocumentsAreIgnored)
+{
+    Session s;
+    s.initialize();
+    s.open(uri, mistakes());
+    s.server.run();
+    EXPECT_FALSE(s.diagnostics(uri)["diagnostics"].empty());
+    s.notify("textDocument/didSave", {{"textDocument", Session::doc(uri)}});
+    s.notify("textDocument/didClose", {{"textDocument", Session::doc(uri)}});
+    s.notify("textDocument/didChange", change(9, {{{"text", "x"}}}));
+    s.notify("textDocument/didClose", {{"textDocument", Session::doc("file:///other")}});
+    s.server.run();
+    EXPECT_TRUE(s.diagnostics(uri)["diagnostics"].empty());
+    EXPECT_EQ(s.server.checks(), 1);
+    int id = s.request("textDocument/documentSymbol", {{"textDocument", Session::doc(uri)}});
+    s.server.run();
+    EXPECT_EQ(s.errorcode(id), -32803);
+}
+
+// A document that is not UTF-8 is still checked, its stray bytes replaced;
+// a document of many megabytes is checked like any other.
+TEST(Documents, InvalidUtf8AndHugeDocuments)
+{
+    Session s;
+    s.initialize();
+    std::string body =
+        json({{"jsonrpc", "2.0"},
+              {"method", "textDocument/didOpen"},
+              {"params",
+               {{"textDocument",
+                 {{"uri", uri}, {"languageId", "q"}, {"version", 1}, {"text", "@@"}}}}}})
+            .dump();
+    body.replace(body.find("@@"), 2, "environ\\nbegin\\n  P[\xFF\xFE] by A1;\\n");
+    s.raw(frame(body));
+    s.server.run();
+    json d = s.diagnostics(uri);
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(
+        d["diagnostics"].size(),
+        checktext("environ\nbegin\n  P[\xEF\xBF\xBD\xEF\xBF\xBD] by A1;\n").diagnostics.size());
+
+    std::string huge;
+    std::string base = mistakes();
+    while (huge.size() < (8u << 20))
+        huge += base;
+    s.open("file:///huge", huge);
+    s.server.run();
+    EXPECT_FALSE(s.diagnostics("file:///huge").is_null());
+    int id =
+        s.request("textDocument/documentSymbol", {{"textDocument", Session::doc("file:///huge")}});
+    s.server.run();
+    EXPECT_TRUE(s.result(id).is_array());
+}
