@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what building and testing need when it is missing: Bison (the
 # parse tables are computed at build time), z3 (the checker's differential
-# test), GoogleTest and nlohmann-json (the JSON of results).  Uses
+# test), GoogleTest, nlohmann-json (the JSON of results), Node.js with npm
+# (the editor extension) and Neovim (the language server's client test).  Uses
 # Debian's packages.
 set -e
 need=""
@@ -11,6 +12,10 @@ command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v python3 >/dev/null 2>&1 || need="$need python3"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"
+# The editor extension is built and its grammar tested with Node.js and npm;
+# the language server is tested through Neovim's built-in client.
+command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
+command -v nvim >/dev/null 2>&1 || need="$need neovim"
 [ -z "$need" ] && exit 0
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"

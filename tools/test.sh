@@ -32,4 +32,7 @@ if [ -n "$(ls -A "$logs")" ]; then
   done
   status=1
 fi
+
+echo "== the editor extension: npm ci, the bundle, the grammar's tests"
+(cd editors/vscode && npm ci --no-audit --no-fund && npm run build && npm test) || status=1
 exit $status
