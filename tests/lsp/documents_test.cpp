@@ -47,7 +47,8 @@ TEST(Documents, OnlyTheLatestVersionIsChecked)
     ASSERT_EQ(pub.size(), 1u);
     EXPECT_EQ(pub[0]["version"], 50);
     // A request between changes is answered on the text before it.
-    s.notify("textDocument/didChange", change(51, {{{"text", "environ\nbegin\n"}}}));
+    s.notify("textDocument/didChange",
+             change(51, {{{"text", "environ\n  A1: P[]\nbegin\n  P[] by A1\n"}}}));
     int id = s.request("textDocument/documentSymbol", {{"textDocument", Session::doc(uri)}});
     s.notify("textDocument/didChange", change(52, {{{"text", text}}}));
     s.server.run();
