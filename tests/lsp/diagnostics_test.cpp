@@ -81,7 +81,10 @@ TEST(Diagnostics, EveryTextAsTheListingShowsIt)
             std::vector<std::string> rel;
             for (const json &r : g.value("relatedInformation", json::array()))
                 rel.push_back(r["message"]);
-            EXPECT_EQ(rel, w.related) << where;
+            // The follow-up lines, then the explanations.
+            std::vector<std::string> wantrel = w.related;
+            wantrel.insert(wantrel.end(), w.notes.begin(), w.notes.end());
+            EXPECT_EQ(rel, wantrel) << where;
             long l0 = g["range"]["start"]["line"], c0 = g["range"]["start"]["character"];
             long l1 = g["range"]["end"]["line"];
             if (w.number == 99) {
