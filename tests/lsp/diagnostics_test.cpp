@@ -126,9 +126,12 @@ TEST(Diagnostics, PositionsInBothEncodings)
         EXPECT_EQ(d[1]["range"]["start"], Session::at(4, c.start)) << c.enc;
         EXPECT_EQ(d[1]["range"]["end"], Session::at(4, c.end)) << c.enc;
         // Without related information from the client, the follow-up lines
-        // join the message.
-        EXPECT_EQ(d[1]["message"],
-                  "Syntax error near this point\nWe have had 1 syntax errors. Further checking "
-                  "abandoned.");
+        // (and the explanations after them) join the message.
+        std::string m = d[1]["message"];
+        EXPECT_EQ(m.rfind("Syntax error near this point\nWe have had 1 syntax errors. Further "
+                          "checking abandoned.",
+                          0),
+                  0u)
+            << m;
     }
 }
