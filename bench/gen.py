@@ -3,8 +3,9 @@
 
   python3 bench/gen.py OUTDIR
 
-writes OUTDIR/NAME.in (the text) and OUTDIR/NAME.smt2 (every justification
-that goes to the checker, as one push/pop query each) for the three kinds:
+writes OUTDIR/NAME.in (the text), OUTDIR/NAME.smt2 (every justification
+that goes to the checker, as one push/pop query each) and OUTDIR/NAME.json
+(the line of each justification, for bench/measure.py) for the kinds:
 
   library      a text near every capacity limit of one text: 500 stored
                sentences at the deepest point, 200 labels, 200 variables,
@@ -20,6 +21,7 @@ that goes to the checker, as one push/pop query each) for the three kinds:
 The seeds are fixed: the same texts come out on every run.
 """
 
+import json
 import os
 import random
 import sys
@@ -577,6 +579,8 @@ def main():
             f.write(d.source())
         with open(os.path.join(out, name + '.smt2'), 'w') as f:
             f.write(d.smtlib())
+        with open(os.path.join(out, name + '.json'), 'w') as f:
+            json.dump(d.lines_of_checks(), f)
         print("%-12s %4d checks  peak: %s  idents %d" % (
             name, len(d.checks), d.peak, len(d.idents)), file=sys.stderr)
 

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Whole-process figures for the benchmark: wall time, peak memory and
-instructions of each command, the z3 comparison per inference, and the
-ratios against the read-and-write floor.
+instructions of each command, the comparison per inference with z3 and
+cvc5, and the ratios against the read-and-write floor.
 
   python3 bench/measure.py --bin QUORLIAND --floor FLOOR --dir TEXTS \
-      [--runs N] [--kinds library,heavy,adversarial]
+      [--runs N] [--kinds library,heavy,...]
 
-TEXTS holds NAME.in and NAME.smt2 for every kind (bench/gen.py writes them).
+TEXTS holds NAME.in, NAME.smt2 and NAME.json for every kind (bench/gen.py
+writes them).  A solver's time per inference is its script's time less the
+time of the script's header alone, divided by the queries; quorliand's is
+its time less the floor's on the same text.  Where quorliand or z3 leaves
+some justifications undecided (an implementation restriction, unknown),
+those are timed apart from the ones both decide, each set as a text and a
+script of its own cut out of the whole.
 Each command runs once to warm up and then N times; the median wall time is
 reported, and the peak memory (max RSS) of one more run under /usr/bin/time.  Instructions
 are counted once, by `perf stat` where the kernel offers the counter, else by
@@ -14,6 +20,7 @@ callgrind (exact and repeatable, the same on every machine).
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -97,6 +104,53 @@ def us(s):
     return "%.2f us" % (s * 1e6)
 
 
+def verdicts(listing, lines):
+    """What the listing says of the justification on each of lines:
+    'accepted', 'rejected' (Not accepted), 'restricted' (an implementation
+    restriction) or 'unchecked' (after further checking was abandoned).
+    Lines the checker adds begin with !! or **; the others are the text's
+    lines in order, and the messages under a line are its errors."""
+    errs = {}
+    n = 0
+    stop = None
+    for line in listing.split('\n')[2:]:
+        if line.startswith('!!'):
+            continue
+        if line.startswith('**'):
+            errs.setdefault(n, []).append(line)
+            if 'Too many errors' in line and stop is None:
+                stop = n
+            continue
+        n += 1
+    out = []
+    for ln in lines:
+        msgs = ' '.join(errs.get(ln, []))
+        if stop is not None and ln > stop:
+            out.append('unchecked')
+        elif 'restriction' in msgs:
+            out.append('restricted')
+        elif 'Not accepted' in msgs:
+            out.append('rejected')
+        else:
+            out.append('accepted')
+    return out
+
+
+def split_script(script):
+    """The script's header (everything before its first query) and its
+    queries, each from (push 1) to (pop 1)."""
+    head, _, rest = script.partition('(push 1)\n')
+    return head, ['(push 1)\n' + q for q in rest.split('(push 1)\n')] if rest else []
+
+
+def subtext(text, where, keep):
+    """The text cut down to the justifications numbered in keep (its body
+    must be statements of one line each)."""
+    lines = text.split('\n')
+    body = [lines[where['lines'][k] - 1].rstrip(';') for k in keep]
+    return '\n'.join(lines[:where['begin']] + [';\n'.join(body)]) + '\n'
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--bin', required=True)
@@ -105,60 +159,102 @@ def main():
     ap.add_argument('--runs', type=int, default=11)
     ap.add_argument('--kinds', default='library,heavy,adversarial')
     ap.add_argument('--z3', default=shutil.which('z3') or '/usr/bin/z3')
+    ap.add_argument('--cvc5', default=shutil.which('cvc5') or '/usr/bin/cvc5')
     a = ap.parse_args()
 
-    havez3 = os.path.exists(a.z3)
-    if havez3:
-        empty = os.path.join(a.dir, 'empty.smt2')
-        with open(empty, 'w') as f:
-            f.write('(set-logic UF)\n')
-        z3start, _ = timed([a.z3, '-smt2', empty], a.runs)
-    rows = []
+    # Each solver reads the same script, whose queries are checked between
+    # push and pop; its time per inference is the script's time less the
+    # time of the script's own header alone (its sorts, functions and
+    # constants declared, no query).
+    solvers = [(name, argv) for name, argv in (('z3', [a.z3, '-smt2']),
+                                               ('cvc5', [a.cvc5, '--incremental']))
+               if os.path.exists(argv[0])]
+    print("solvers: each solver's time less that of its script's header alone "
+          "(the same declarations, no query)")
+    work = tempfile.mkdtemp(prefix='measure-')
     for kind in a.kinds.split(','):
         text = os.path.join(a.dir, kind + '.in')
-        script = os.path.join(a.dir, kind + '.smt2')
-        with open(script) as f:
-            nchecks = f.read().count('(check-sat)')
+        with open(text) as f:
+            source = f.read()
+        with open(os.path.join(a.dir, kind + '.smt2')) as f:
+            head, queries = split_script(f.read())
+        with open(os.path.join(a.dir, kind + '.json')) as f:
+            where = json.load(f)
+        nchecks = len(queries)
+        assert nchecks == len(where['lines']), kind
+
+        listing = subprocess.run([a.bin, text], capture_output=True, text=True).stdout
+        ours = verdicts(listing, where['lines'])
+        said = {}
+        for name, argv in solvers:
+            path = os.path.join(a.dir, kind + '.smt2')
+            said[name] = subprocess.run(argv + [path], capture_output=True,
+                                        text=True).stdout.split()
+            assert len(said[name]) == nchecks, (kind, name, len(said[name]))
+
         wall, peak = timed([a.bin, text], a.runs)
         fwall, fpeak = timed([a.floor, text], a.runs)
         ins, tool = instructions([a.bin, text])
         fins, _ = instructions([a.floor, text])
         cins = checker_instructions([a.bin, text])
-        row = {'kind': kind, 'checks': nchecks, 'wall': wall, 'peak': peak,
-               'floor': fwall, 'floorpeak': fpeak, 'ins': ins, 'floorins': fins,
-               'tool': tool, 'cins': cins}
-        if havez3:
-            zwall, zpeak = timed([a.z3, '-smt2', script], max(3, a.runs // 2))
-            out = subprocess.run([a.z3, '-smt2', script], capture_output=True,
-                                 text=True).stdout.split()
-            row.update(z3wall=zwall, z3peak=zpeak,
-                       z3res={r: out.count(r) for r in ('unsat', 'sat', 'unknown')})
-        rows.append(row)
 
-    for r in rows:
-        print("== %s: %d justifications" % (r['kind'], r['checks']))
+        print("== %s: %d justifications: %s" % (
+            kind, nchecks, ', '.join('%d %s' % (ours.count(v), v) for v in
+                                     ('accepted', 'rejected', 'restricted', 'unchecked')
+                                     if ours.count(v))))
+        for name in said:
+            print("  %-11s %s" % (name, ', '.join('%d %s' % (said[name].count(v), v) for v in
+                                                  ('unsat', 'sat', 'unknown')
+                                                  if said[name].count(v))))
         print("  quorliand   wall %-12s peak %6d KiB   instructions %s (%s)" % (
-            ms(r['wall']), r['peak'], r['ins'], r['tool']))
+            ms(wall), peak, ins, tool))
         print("  floor       wall %-12s peak %6d KiB   instructions %s" % (
-            ms(r['floor']), r['floorpeak'], r['floorins']))
+            ms(fwall), fpeak, fins))
         print("  ratio to the floor: wall %.2fx, instructions %s" % (
-            r['wall'] / r['floor'],
-            "%.1fx" % (r['ins'] / r['floorins']) if r['ins'] and r['floorins'] else '-'))
-        if 'z3wall' in r and r['checks']:
-            own = max(r['wall'] - r['floor'], 1e-9) / r['checks']
-            z3 = max(r['z3wall'] - z3start, 1e-9) / r['checks']
-            print("  z3          wall %-12s peak %6d KiB   start-up %s   results %s" % (
-                ms(r['z3wall']), r['z3peak'], ms(z3start), r['z3res']))
-            print("  per inference: quorliand %s (wall less the floor), z3 %s (wall less"
-                  " its start-up): z3/quorliand %.1fx" % (us(own), us(z3), z3 / own))
-            if r['cins'] and r['ins'] and tool == 'callgrind':
-                # the checker's share of the run's instructions, taken as its
-                # share of the wall time
-                chk = r['wall'] * r['cins'] / r['ins'] / r['checks']
-                print("  inside the checker: %d instructions per inference (%.0f%% of the run),"
-                      " about %s: z3/checker %.0fx" % (
-                          r['cins'] // r['checks'], 100.0 * r['cins'] / r['ins'], us(chk),
-                          z3 / chk))
+            wall / fwall, "%.1fx" % (ins / fins) if ins and fins else '-'))
+        if cins and ins and tool == 'callgrind' and nchecks:
+            print("  inside the checker: %d instructions per inference (%.0f%% of the run)" % (
+                cins // nchecks, 100.0 * cins / ins))
+
+        # the justifications that quorliand and z3 both decide, and the
+        # others apart
+        decided = [k for k in range(nchecks) if ours[k] in ('accepted', 'rejected')
+                   and said.get('z3', ['unsat'] * nchecks)[k] in ('sat', 'unsat')]
+        if len(decided) == nchecks:
+            groups = [('all', list(range(nchecks)))]
+        elif where['flat']:
+            groups = [('decided by both', decided),
+                      ('the others', [k for k in range(nchecks) if k not in decided])]
+        else:
+            groups = [('all (not all decided; the text cannot be cut)', list(range(nchecks)))]
+        for title, keep in groups:
+            if not keep:
+                continue
+            if len(keep) == nchecks:
+                qwall, qfloor = wall, fwall
+                script = os.path.join(a.dir, kind + '.smt2')
+            else:
+                part = os.path.join(work, kind + '.part.in')
+                with open(part, 'w') as f:
+                    f.write(subtext(source, where, keep))
+                qwall, _ = timed([a.bin, part], a.runs)
+                qfloor, _ = timed([a.floor, part], a.runs)
+                script = os.path.join(work, kind + '.part.smt2')
+                with open(script, 'w') as f:
+                    f.write(head + ''.join(queries[k] for k in keep))
+            header = os.path.join(work, kind + '.head.smt2')
+            with open(header, 'w') as f:
+                f.write(head)
+            own = max(qwall - qfloor, 1e-9) / len(keep)
+            print("  per inference, %s (%d): quorliand %s (wall less the floor)" % (
+                title, len(keep), us(own)))
+            for name, argv in solvers:
+                swall, speak = timed(argv + [script], max(3, a.runs // 2))
+                shead, _ = timed(argv + [header], max(3, a.runs // 2))
+                per = max(swall - shead, 1e-9) / len(keep)
+                print("    %-5s wall %-11s header %-10s peak %6d KiB: %s, %s/quorliand %.1fx" % (
+                    name, ms(swall), ms(shead), speak, us(per), name, per / own))
+    shutil.rmtree(work)
     return 0
 
 

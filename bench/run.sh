@@ -1,18 +1,21 @@
 #!/bin/sh
-# The benchmark: sh bench/run.sh (from anywhere; takes 1 to 2 minutes).
+# The benchmark: sh bench/run.sh (from anywhere; takes 2 to 3 minutes).
 #
 # Builds a release binary in its own build directory ($BENCH_DIR, default
 # /tmp/quorliand-bench), and the floor (bench/floor.cpp: a process that only
-# reads a text whole and writes it out).  Generates the three benchmark
-# texts with bench/gen.py and checks that they are the case files of
-# tests/cases/bench and that the binary still writes their listings byte for
-# byte.  Then reports for each text: the median wall time of whole runs
-# ($BENCH_RUNS runs after a warm-up, default 11), peak memory (max RSS), the
+# reads a text whole and writes it out).  Generates the benchmark texts with
+# bench/gen.py and checks that they are the case files of tests/cases/bench
+# and that the binary still writes their listings byte for byte.  Then
+# reports for each text: the median wall time of whole runs ($BENCH_RUNS
+# runs after a warm-up, default 11), peak memory (max RSS), the
 # instructions of one run (perf stat where the kernel has the counter, else
-# callgrind), the same figures of the floor and the ratios, and z3 deciding
-# the same justifications (bench/gen.py writes each as an SMT-LIB query: one
-# sort per type, one function per predicate, cited sentences asserted, the
-# statement negated, check-sat between push and pop), per inference.
+# callgrind), the same figures of the floor and the ratios, and z3 and cvc5
+# (Debian's z3 and cvc5; one that is missing is left out) deciding the same
+# justifications (bench/gen.py writes each as an SMT-LIB query: one sort per
+# type, one function per predicate, cited sentences asserted, the statement
+# negated, check-sat between push and pop), per inference, each solver's
+# time less that of its script's header alone.  Justifications that one side
+# leaves undecided are timed apart from those both decide.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")

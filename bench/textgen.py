@@ -260,6 +260,7 @@ class Doc:
         self.stack = []         # saved books of the open reasonings
         self.prev = None        # the Fact that _PREVIOUS denotes
         self.checks = []        # (premises, conclusion) of every check
+        self.checklines = []    # the line of each check's justification
         self.consts = []        # every constant and let variable declared
         self.sorts = set()
         self.peak = {'sntcnt': 0, 'nextfree': 0, 'labcnt': 0, 'varcnt': 0,
@@ -375,6 +376,7 @@ class Doc:
 
     def logcheck(self, refs, concl):
         self.checks.append(([r.f for r in refs], concl))
+        self.checklines.append(len(self.lines))
 
     # -- environ
     def reserve(self, names, sort):
@@ -516,6 +518,14 @@ class Doc:
     # -- output
     def source(self):
         return "\n".join(self.lines) + "\n"
+
+    def lines_of_checks(self):
+        """Where the checks are: the line of each check's justification
+        (from 1), and whether the body is nothing but statements of one
+        line each, so that a text of some of them can be cut out of it."""
+        begin = self.lines.index("begin") + 1
+        flat = self.checklines == list(range(begin + 1, len(self.lines) + 1))
+        return {'lines': self.checklines, 'begin': begin, 'flat': flat}
 
     def smtlib(self):
         preds = {}
