@@ -16,7 +16,16 @@ that goes to the checker, as one push/pop query each) and OUTDIR/NAME.json
                by an instance of a universal premise;
   adversarial  justifications that exhaust the evaluation pool (error 104),
                the instance pool (error 119), and universal premises whose
-               every instance is searched among 200 variables.
+               every instance is searched among 200 variables;
+  cases        statements citing up to nine disjunctions (up to 512
+               evaluations) and universal sentences whose instances close
+               every case, up to the sentence limit;
+  blind        the same with universal sentences whose hypotheses never
+               close a case cited beside the one that does: every
+               evaluation searches them all;
+  equality     universal sentences with two to four variables linked by
+               equalities over 96 constants of one type, up to the sentence
+               limit.
 
 The seeds are fixed: the same texts come out on every run.
 """
@@ -27,7 +36,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from textgen import Doc, Var, atom, conj, disj, records  # noqa: E402
+from textgen import MAXREFS, MAXSNTS, Doc, Var, atom, conj, disj, records  # noqa: E402
 
 E, S, I = 'Elem', 'Set', 'Idx'
 
@@ -554,6 +563,171 @@ def adversarial():
     return d
 
 
+# ---- case splits ----------------------------------------------------------------
+#
+# The three families below are valid justifications only, each text written
+# up to the sentence limit (500 stored sentences), every statement at the top
+# level on a line of its own.
+
+def _fill(d, make):
+    """Statements from make() until the sentence table is full."""
+    n = 0
+    while d.sntcnt < MAXSNTS:
+        f, refs = make()
+        if n:
+            d.sep()
+        d.stmt(f, refs)
+        n += 1
+
+
+def _splits(d, cs):
+    """Nine two-way case splits over each constant: A_i[c] or B_i[c]."""
+    return [[d.axiom('D%d_%d' % (m + 1, i), disj(atom('A%d' % i, c), atom('B%d' % i, c)))
+             for i in range(1, 10)] for m, c in enumerate(cs)]
+
+
+def cases():
+    """Statements citing k disjunctions (k from 1 to 9) and universal
+    sentences whose instances close every case: one that covers both sides
+    of a split, or one for each side, or one for each side with the side's
+    constant reached through an equality."""
+    rng = random.Random(4)
+    d = Doc()
+    d.environ()
+    d.reserve(['x', 'y'], E)
+    cs = d.given(['c%d' % n for n in range(1, 9)], E)
+    ds = _splits(d, cs)
+    both, side, eqs = [], [], []
+    for i in range(1, 10):
+        x = bvar('x')
+        both.append(d.axiom('U%d' % i, ('allst', [x], disj(atom('A%d' % i, x), atom('B%d' % i, x)),
+                                        atom('R', x)), typed=False))
+        pair = []
+        for p in 'AB':
+            x = bvar('x')
+            pair.append(d.axiom('V%s%d' % (p, i), ('allst', [x], atom('%s%d' % (p, i), x),
+                                                   atom('R', x)), typed=False))
+        side.append(pair)
+        pair = []
+        for p in 'AB':
+            x, y = bvar('x'), bvar('y')
+            pair.append(d.axiom('W%s%d' % (p, i), ('allst', [x, y], conj(atom('%s%d' % (p, i), x),
+                                                                         ('eq', x, y)),
+                                                   atom('R', y)), typed=False))
+        eqs.append(pair)
+    d.begin()
+
+    def make():
+        m = rng.randrange(len(cs))
+        k = rng.randint(1, 9)
+        split = rng.sample(ds[m], k)
+        i = int(split[rng.randrange(k)].label.split('_')[1]) - 1
+        how = rng.randrange(3)
+        closers = [both[i]] if how == 0 else side[i] if how == 1 else eqs[i]
+        refs = split + closers
+        rng.shuffle(refs)
+        concl = atom('R', cs[m])
+        if rng.random() < 0.25:
+            concl = disj(atom('R', cs[m]), atom('Z', cs[m]))
+        return concl, refs
+
+    _fill(d, make)
+    return d
+
+
+def blind():
+    """The case splits of cases() with universal sentences whose hypotheses
+    never close a case cited beside the closing one: every evaluation searches
+    them all before one closes it."""
+    rng = random.Random(5)
+    d = Doc()
+    d.environ()
+    d.reserve(['x', 'y'], E)
+    cs = d.given(['c%d' % n for n in range(1, 9)], E)
+    ds = _splits(d, cs)
+    both = []
+    for i in range(1, 10):
+        x = bvar('x')
+        both.append(d.axiom('U%d' % i, ('allst', [x], disj(atom('A%d' % i, x), atom('B%d' % i, x)),
+                                        atom('R', x)), typed=False))
+    # each hypothesis has a side of a split, which some evaluations make
+    # true, and a predicate that nothing makes true
+    never = []
+    for i in range(1, 10):
+        x = bvar('x')
+        never.append(d.axiom('N%d' % i, ('allst', [x], conj(atom('A%d' % i, x), atom('Q%d' % i, x)),
+                                         atom('R', x)), typed=False))
+        x, y = bvar('x'), bvar('y')
+        never.append(d.axiom('M%d' % i, ('allst', [x, y], conj(atom('B%d' % i, x), ('eq', x, y),
+                                                               atom('Q%d' % i, y)),
+                                         atom('R', y)), typed=False))
+    d.begin()
+
+    def make():
+        m = rng.randrange(len(cs))
+        k = rng.randint(1, 9)
+        split = rng.sample(ds[m], k)
+        i = int(split[rng.randrange(k)].label.split('_')[1]) - 1
+        others = rng.sample(never, MAXREFS - k - 1)
+        # the closing sentence last: the blind ones are searched first
+        return atom('R', cs[m]), split + others + [both[i]]
+
+    _fill(d, make)
+    return d
+
+
+# ---- equality patterns -------------------------------------------------------------
+
+def equality():
+    """Universal sentences with two to four variables linked by equalities,
+    over 96 constants of one type (about the most with which every pattern's
+    instances still fit the instance pool): 24 columns of four constants,
+    each column a chain of equalities, given by groups of four columns."""
+    rng = random.Random(6)
+    d = Doc()
+    d.environ()
+    d.reserve(['x', 'y', 'z', 'u'], E)
+    cols, rows, width = 24, 4, 4
+    cs = []
+    for r in range(rows):
+        for k in range(0, cols, 12):
+            cs += d.given(['c%d' % (r * cols + n) for n in range(k + 1, k + 13)], E)
+    at = lambda r, j: cs[r * cols + j]
+    groups = range(cols // width)
+    pg = [d.axiom('P%d' % (g + 1), conj(*[atom('P', at(0, j))
+                                         for j in range(g * width, (g + 1) * width)]))
+          for g in groups]
+    eg = [[d.axiom('E%d_%d' % (r, g + 1), conj(*[('eq', at(r - 1, j), at(r, j))
+                                                  for j in range(g * width, (g + 1) * width)]))
+           for g in groups] for r in range(1, rows)]
+    pats = {}
+    for n in range(2, rows + 1):
+        vs = [bvar(v) for v in 'xyzu'[:n]]
+        links = [('eq', vs[k], vs[k + 1]) for k in range(n - 1)]
+        pats[n, 'one'] = d.axiom('Q%d' % n, ('allst', vs, conj(*links, atom('P', vs[0])),
+                                             atom('Q', vs[-1])), typed=False)
+        vs = [bvar(v) for v in 'xyzu'[:n]]
+        links = [('eq', vs[k], vs[k + 1]) for k in range(n - 1)]
+        pats[n, 'two'] = d.axiom('H%d' % n, ('allst', vs, conj(atom('P', vs[0]), *links),
+                                             atom('H', vs[0], vs[-1])), typed=False)
+    d.begin()
+
+    def make():
+        n = rng.randint(2, rows)
+        g = rng.choice(groups)
+        j = rng.randrange(g * width, (g + 1) * width)
+        kind = rng.choice(['one', 'two'])
+        chain = [eg[r][g] for r in range(n - 1)]
+        refs = [pats[n, kind], pg[g]] + chain
+        rng.shuffle(refs)
+        if kind == 'one':
+            return atom('Q', at(n - 1, j)), refs
+        return atom('H', at(0, j), at(n - 1, j)), refs
+
+    _fill(d, make)
+    return d
+
+
 def fitted_library():
     """The library text with the least room left for its closing proofs
     that still fits every table."""
@@ -567,7 +741,8 @@ def fitted_library():
     raise AssertionError('the library text fits nowhere')
 
 
-KINDS = {'library': None, 'heavy': heavy, 'adversarial': adversarial}
+KINDS = {'library': None, 'heavy': heavy, 'adversarial': adversarial, 'cases': cases,
+         'blind': blind, 'equality': equality}
 
 
 def main():
