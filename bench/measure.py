@@ -12,7 +12,9 @@ time of the script's header alone, divided by the queries; quorliand's is
 its time less the floor's on the same text.  Where quorliand or z3 leaves
 some justifications undecided (an implementation restriction, unknown),
 those are timed apart from the ones both decide, each set as a text and a
-script of its own cut out of the whole.
+script of its own cut out of the whole.  A solver is given at least 200
+queries: fewer are repeated, so that their time stands out of the noise of
+the header's.
 Each command runs once to warm up and then N times; the median wall time is
 reported, and the peak memory (max RSS) of one more run under /usr/bin/time.  Instructions
 are counted once, by `perf stat` where the kernel offers the counter, else by
@@ -94,6 +96,10 @@ def checker_instructions(argv):
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     m = re.search(r'Collected : (\d+)', r.stderr)
     return int(m.group(1)) if m else None
+
+
+# the least number of queries a solver is timed on
+SOLVERQUERIES = 200
 
 
 def ms(s):
@@ -232,26 +238,29 @@ def main():
                 continue
             if len(keep) == nchecks:
                 qwall, qfloor = wall, fwall
-                script = os.path.join(a.dir, kind + '.smt2')
             else:
                 part = os.path.join(work, kind + '.part.in')
                 with open(part, 'w') as f:
                     f.write(subtext(source, where, keep))
                 qwall, _ = timed([a.bin, part], a.runs)
                 qfloor, _ = timed([a.floor, part], a.runs)
-                script = os.path.join(work, kind + '.part.smt2')
-                with open(script, 'w') as f:
-                    f.write(head + ''.join(queries[k] for k in keep))
+            # a few queries are repeated, so that their time stands out of
+            # the header's
+            reps = -(-SOLVERQUERIES // len(keep))
+            script = os.path.join(work, kind + '.part.smt2')
+            with open(script, 'w') as f:
+                f.write(head + ''.join(queries[k] for k in keep) * reps)
             header = os.path.join(work, kind + '.head.smt2')
             with open(header, 'w') as f:
                 f.write(head)
             own = max(qwall - qfloor, 1e-9) / len(keep)
-            print("  per inference, %s (%d): quorliand %s (wall less the floor)" % (
-                title, len(keep), us(own)))
+            print("  per inference, %s (%d): quorliand %s (wall %s less the floor's %s)%s" % (
+                title, len(keep), us(own), ms(qwall), ms(qfloor),
+                ", solvers: each query %d times" % reps if reps > 1 else ""))
             for name, argv in solvers:
                 swall, speak = timed(argv + [script], max(3, a.runs // 2))
                 shead, _ = timed(argv + [header], max(3, a.runs // 2))
-                per = max(swall - shead, 1e-9) / len(keep)
+                per = max(swall - shead, 1e-9) / (len(keep) * reps)
                 print("    %-5s wall %-11s header %-10s peak %6d KiB: %s, %s/quorliand %.1fx" % (
                     name, ms(swall), ms(shead), speak, us(per), name, per / own))
     shutil.rmtree(work)
