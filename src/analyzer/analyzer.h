@@ -258,3 +258,38 @@ int printthesisof(const SentenceBuffer &buf, char *out, int size);
 // thesis no error has broken, for the step [from, to).
 void notethesis(long from, long to);
 void resettheses();
+
+// ---- Warnings ----------------------------------------------------------------
+// Likely mistakes the listing accepts; never an error, never in the listing.
+enum {
+    WARN_LABELAGAIN = 2001,    // a label declared again while visible
+    WARN_ARITY = 2002,         // a predicate used with two numbers of arguments
+    WARN_UNUSEDAXIOM = 2003,   // an axiom never cited
+    WARN_UNUSEDRESERVE = 2004, // a reservation never used
+};
+constexpr int MAXWARNS = 256; // warnings kept of one text
+constexpr int WARNTEXT = 240; // characters of one warning's message, its NUL included
+struct WarningEntry {
+    int number;
+    int line, column;       // the name at fault
+    int relline, relcolumn; // the earlier declaration or use, 0 for none
+    char text[WARNTEXT];
+};
+extern WarningEntry warnings[MAXWARNS]; // entries 0..warncnt-1
+extern int warncnt;
+// A label about to take label slot `slot`: warns when a visible label has
+// its name.
+void warnlabel(const Token &label, int slot);
+void markaxiom(int slot); // the label of slot names an axiom
+void markcited(int slot); // a justification cites the label of slot
+// The reservation of slot names its variable at var; an untyped variable
+// took the type of reservation slot.
+void notereserve(int slot, const Token &var);
+void markreserve(int slot);
+// A use of predicate pred with count arguments: warns at the first use
+// with a number other than the first use's.
+void warnarity(const Token &pred, int count);
+// At the end of a text checked to its end: the axioms never cited and the
+// reservations never used.
+void finishwarnings();
+void resetwarnings();

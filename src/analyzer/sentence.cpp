@@ -69,6 +69,7 @@ Token addnequal(Token sign, int left, int right, int ltype, int rtype)
 Token addpred(int pred, int arglist)
 {
     Token p = head(pred);
+    warnarity(p, arglist == pred ? 0 : size(arglist, fsnt));
     if (arglist == pred) {
         Token a = addword(ATOMSY, 0, p.line, p.column);
         join(a.pos, pred, fsnt);

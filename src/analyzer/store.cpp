@@ -107,6 +107,7 @@ void addlab(Token label, int snt)
 {
     if (labcnt >= MAXLABELS)
         limitstop(LIM_LABELS);
+    warnlabel(label, labcnt + 1);
     nindex(&labcnt, LIM_LABELS);
     table->labs[labcnt].idnbr = label.idnbr;
     newestlab.set(label.idnbr, labcnt);
@@ -158,8 +159,10 @@ int findlabel(TokenList *l, int index)
         }
         // A sentence cannot cite itself: an older label of the name is
         // taken instead.
-        if (table->labs[s].snt != sntcnt)
+        if (table->labs[s].snt != sntcnt) {
+            markcited(s);
             return table->labs[s].snt;
+        }
     }
     recorderr(ERR_NOLABEL, r.line, r.column);
     return 0;

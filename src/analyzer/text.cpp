@@ -60,6 +60,7 @@ void resetanalyzer()
     resetproofs();
     resetsteps();
     resettheses();
+    resetwarnings();
     resetstore();
     resetvars();
 }

@@ -116,6 +116,7 @@ void addpre(int first, int kind)
             recorderr(ERR_NOTYPE, t.line, t.column);
             add1var(fsnt, i, -1, kind);
         } else {
+            markreserve(j);
             add1var(fsnt, i, table->predecl[j].type, kind);
         }
     }
@@ -127,6 +128,7 @@ void resvars(int first, Token typetok)
         if (predeclcnt >= MAXPREDECL)
             limitstop(LIM_PREDECL);
         nindex(&predeclcnt, LIM_PREDECL);
+        notereserve(predeclcnt, cont(i, fsnt));
         table->predecl[predeclcnt].idnbr = cont(i, fsnt).idnbr;
         table->predecl[predeclcnt].type = typetok.idnbr;
     }

@@ -106,6 +106,30 @@ void adddiagnostic(int line, const ErrorEntry &e, bool first, long start, long e
 
 void noline(const char *, long, bool) {}
 
+// The token at line and column: its byte range.
+SourceRange tokenat(int line, int column)
+{
+    long at = textoffset(line, column);
+    if (at < 0)
+        return {};
+    return {at, at + tokenlength(at)};
+}
+
+CheckDiagnostic warningof(const WarningEntry &w)
+{
+    CheckDiagnostic d;
+    d.line = w.line;
+    d.column = w.column;
+    d.number = w.number;
+    d.message = w.text;
+    d.range = tokenat(w.line, w.column);
+    if (w.relline > 0)
+        d.locations.push_back({tokenat(w.relline, w.relcolumn), w.number == WARN_LABELAGAIN
+                                                                    ? "the earlier declaration"
+                                                                    : "the first use"});
+    return d;
+}
+
 } // namespace
 
 CheckResult checktext(std::string_view text)
@@ -123,6 +147,7 @@ CheckResult checktext(std::string_view text)
             init_environ();
             yyparse();
             r.status = errcnt == 0 ? CHECK_OK : CHECK_SORRY;
+            finishwarnings();
         } catch (const FatalStop &) {
             r.status = CHECK_FATAL;
         }
@@ -131,6 +156,8 @@ CheckResult checktext(std::string_view text)
         walklisting(noline, adddiagnostic);
         current = nullptr;
         r.listing = std::move(listing);
+        for (int i = 0; i < warncnt && i < MAXWARNS; i++)
+            r.warnings.push_back(warningof(warnings[i]));
         for (int i = 0; i < thesiscnt && i < MAXTHESES; i++) {
             const ThesisEntry &t = theses[i];
             r.theses.push_back({{t.from, t.to}, std::string(thesispool + t.text, t.len)});

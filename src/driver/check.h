@@ -25,6 +25,12 @@ struct SourceRange {
     long end = 0;
 };
 
+// A place in the text a diagnostic refers to besides its own.
+struct CheckLocation {
+    SourceRange range;
+    std::string message; // what is there
+};
+
 // One error the listing shows, or one warning (never in the listing).
 struct CheckDiagnostic {
     long line = 0;       // 1-based, as the listing marks it
@@ -39,6 +45,9 @@ struct CheckDiagnostic {
     SourceRange range;
     // Explanations for a reader (never in the listing).
     std::vector<std::string> notes;
+    // Other places it concerns: for a warning, the earlier declaration or
+    // use it refers to.
+    std::vector<CheckLocation> locations;
 };
 
 // A thesis that remains to be proved after a step of a reasoning.

@@ -46,10 +46,12 @@ void axiom1(Token label, Token sentence)
 {
     temperr = temperr - noninfererrs;
     putsent();
-    if (temperr == 0)
+    if (temperr == 0) {
         decllab(label);
-    else
+        markaxiom(labcnt);
+    } else {
         emptylab(label);
+    }
     endrecovery();
     storesentence(sentence);
 }

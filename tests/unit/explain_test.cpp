@@ -2,6 +2,7 @@
 // listing), through the entry point as the front ends see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,59 @@ TEST(Explain, ThesisErrorsSayTheThesis)
         ASSERT_FALSE(r.diagnostics.empty()) << c.text;
         EXPECT_EQ(r.diagnostics[0].notes, std::vector<std::string>{c.note}) << c.text;
     }
+}
+
+// Each warning, where it stands and what it refers to; none of them
+// changes the verdict.
+TEST(Explain, WarningsForLikelyMistakes)
+{
+    const std::string text = "environ\n"
+                             "reserve x, z for T;\n"
+                             "A1: for x holds P[x];\n"
+                             "A2: P[] & Q[];\n"
+                             "A1: for x holds P[x] & Q[];\n"
+                             "given a being T\n"
+                             "begin\n"
+                             "S: P[a] by A1;\n"
+                             "S: P[a] or P[a, a] by S;\n"
+                             "P[a, a] or Q[] by A1\n";
+    CheckResult r = checktext(text);
+    EXPECT_EQ(r.status, CHECK_OK) << r.listing;
+    EXPECT_TRUE(r.diagnostics.empty());
+    std::vector<std::string> got;
+    for (const CheckDiagnostic &w : r.warnings) {
+        std::string s = std::to_string(w.number) + " " + std::to_string(w.line) + ":" +
+                        std::to_string(w.column) + " " +
+                        text.substr(w.range.start, w.range.end - w.range.start) + ": " + w.message;
+        for (const CheckLocation &l : w.locations)
+            s += " [" + l.message + ": " + text.substr(l.range.start, l.range.end - l.range.start) +
+                 "@" + std::to_string(l.range.start) + "]";
+        got.push_back(s);
+    }
+    const std::vector<std::string> expected = {
+        "2002 4:5 P: The predicate P has 0 arguments here and 1 at line 3: these are two different "
+        "predicates [the first use: P@44]",
+        "2001 5:1 A1: The label A1 is declared again: from here on it names this sentence, not the "
+        "one of line 3 [the earlier declaration: A1@28]",
+        "2001 9:1 S: The label S is declared again: from here on it names this sentence, not the "
+        "one of line 8 [the earlier declaration: S@115]",
+        "2003 3:1 A1: The axiom A1 is never cited",
+        "2003 4:1 A2: The axiom A2 is never cited",
+        "2004 2:12 z: The reservation of z is never used",
+    };
+    EXPECT_EQ(got, expected);
+    // a predicate warned about once, however often it is used otherwise
+    EXPECT_EQ(std::count_if(r.warnings.begin(), r.warnings.end(),
+                            [](const CheckDiagnostic &w) { return w.number == 2002; }),
+              1);
+}
+
+// A text that stops early is not known to leave an axiom unused.
+TEST(Explain, NoUnusedWarningsAfterAFatalStop)
+{
+    CheckResult r = checktext("environ\nA1: P[];\nreserve x for T\nbegin\nP[] P[]\n");
+    EXPECT_EQ(r.status, CHECK_FATAL);
+    EXPECT_TRUE(r.warnings.empty());
 }
 
 // A note never changes the listing: it is the same as a check without one.
