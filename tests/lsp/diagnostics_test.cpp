@@ -68,7 +68,11 @@ TEST(Diagnostics, EveryTextAsTheListingShowsIt)
         s.server.run();
         CheckResult want = checktext(text);
         json got = s.diagnostics(uri)["diagnostics"];
-        ASSERT_EQ(got.size(), want.diagnostics.size()) << p;
+        // the errors, then the warnings
+        ASSERT_EQ(got.size(), want.diagnostics.size() + want.warnings.size()) << p;
+        for (size_t i = want.diagnostics.size(); i < got.size(); i++)
+            EXPECT_EQ(got[i]["severity"], 2) << p;
+        got.erase(got.begin() + static_cast<long>(want.diagnostics.size()), got.end());
         std::vector<std::string> lines = splitlines(text);
         for (size_t i = 0; i < got.size(); i++) {
             const CheckDiagnostic &w = want.diagnostics[i];
