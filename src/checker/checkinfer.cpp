@@ -187,7 +187,7 @@ static void judge(const Token &loc)
             marksgiven = false;
             int before = recorded();
             recorderr(ERR_NOTACCEPTED, loc.line, 999);
-            if (recorded() > before)
+            if (explaining && recorded() > before)
                 explaincase(e, p, recorded());
             return;
         }

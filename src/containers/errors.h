@@ -67,6 +67,11 @@ extern short simpjust;   // pending check counter of the statement actions
 extern int temperr;      // error snapshot of the statement actions
 extern short synterr;    // a syntax error was met in the current statement
 
+// Whether the check gathers explanations for tools: notes on its errors,
+// the theses of its steps, warnings.  They never change the listing, the
+// status or any table the check reads; without them a check is faster.
+extern bool explaining;
+
 // Records error n at (line, column) under the recording rules.
 void recorderr(int n, int line, int column);
 // Records the pending errnum at (line, column).

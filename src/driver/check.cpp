@@ -132,13 +132,14 @@ CheckDiagnostic warningof(const WarningEntry &w)
 
 } // namespace
 
-CheckResult checktext(std::string_view text)
+CheckResult checktext(std::string_view text, const CheckOptions &options)
 {
     CheckResult r;
     try {
         if (used)
             resetcore();
         used = true;
+        explaining = options.explain;
         input.assign(text.data(), text.size());
         intext = input.c_str();
         inlen = static_cast<long>(input.size());

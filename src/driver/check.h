@@ -101,6 +101,13 @@ struct CheckResult {
     std::vector<CheckOutline> outline;
 };
 
+struct CheckOptions {
+    // Gather the explanations: notes on the errors, the theses of the
+    // steps, warnings.  Without them a check is faster; the listing, the
+    // status and the diagnostics' other fields are the same either way.
+    bool explain = true;
+};
+
 // Checks one text.  The bytes are taken as they are: any content, NUL bytes
 // and invalid UTF-8 included.
-CheckResult checktext(std::string_view text);
+CheckResult checktext(std::string_view text, const CheckOptions &options = {});

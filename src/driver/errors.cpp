@@ -20,6 +20,7 @@ int noninfererrs = 0;
 short simpjust = 0;
 int temperr = 0;
 short synterr = 0;
+bool explaining = true;
 
 void reseterrors()
 {
@@ -245,7 +246,8 @@ void adderrs(int line, int column)
     }
     if (thesiserr(n)) {
         if (proofcnt > 0 && proofcnt <= MAXPROOFS) {
-            notethesiserror(errcnt, pstack[proofcnt].thesis);
+            if (explaining)
+                notethesiserror(errcnt, pstack[proofcnt].thesis);
             disectthesis(line, column, pstack[proofcnt].thesis);
         }
         storeentry(line, column, ERR_THESISABANDON);

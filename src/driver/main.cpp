@@ -124,7 +124,10 @@ int main(int argc, char **argv)
         if (strcmp(file, "-") != 0)
             name = file;
     }
-    CheckResult r = checktext(text);
+    // the listing and the error lines need no explanations
+    CheckOptions quick;
+    quick.explain = false;
+    CheckResult r = checktext(text, quick);
     if (r.status == CHECK_NOMEM) {
         fprintf(stderr, "quorliand: %s: %s\n", name, r.fault.c_str());
         return CHECK_NOMEM;

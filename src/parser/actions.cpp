@@ -57,6 +57,8 @@ static void breakthesis()
 // read begins, unless a reasoning inside the item has begun one since.
 static void stepthesis(const Token &item)
 {
+    if (!explaining)
+        return;
     long to = shiftedend();
     long from = textoffset(item.line, item.column);
     if (from < 0 || from > to)
@@ -212,7 +214,8 @@ static constexpr RuleActions makeactions()
         addproof(r[0], 1, lflag ? 1 : 0);
         lflag = 0;
         // the thesis the proof begins with, at "proof"
-        notethesis(textoffset(r[0].line, r[0].column), shiftedend());
+        if (explaining)
+            notethesis(textoffset(r[0].line, r[0].column), shiftedend());
     };
     // 64 end_marker: "end"
     t.of[64] = [](Token *r, Token *) { delproof(r[1]); };

@@ -306,8 +306,10 @@ int yyparse()
     for (;;) {
         int act = dense.action[*sp][slot];
         if (act == READACT) {
-            seencnt = 0;
-            see(*sp);
+            if (explaining) {
+                seencnt = 0;
+                see(*sp);
+            }
             int code = yylex();
             slot = tokslot(code);
             held = true;
@@ -332,7 +334,7 @@ int yyparse()
 
         int rule = ~act;
         if (rule < NRULES) { // act < 0 here, so rule >= 0
-            if (slot != NOSLOT)
+            if (explaining && slot != NOSLOT)
                 see(*sp);
             int len = parserules[rule].length;
             int left = parserules[rule].left;
@@ -369,7 +371,8 @@ int yyparse()
 
         // A syntax error: the held token has no action in this state.
         if (yyerrflag == 0) {
-            noteexpected(*sp, slot == EOFSLOT ? TK_EOF : slot - 1 + FIRSTTOKCODE);
+            if (explaining)
+                noteexpected(*sp, slot == EOFSLOT ? TK_EOF : slot - 1 + FIRSTTOKCODE);
             syntaxerror();
         }
         if (yyerrflag < 3) {
