@@ -2,8 +2,9 @@
 # Installs what building and testing need when it is missing: Bison (the
 # parse tables are computed at build time), z3 (the checker's differential
 # test), GoogleTest, nlohmann-json (the JSON of results), Node.js with npm
-# (the editor extension) and Neovim (the language server's client test).  Uses
-# Debian's packages.
+# (the editor extension), Neovim (the language server's client test),
+# python3-jsonschema (the SARIF output's test) and mandoc (the manual's).
+# Uses Debian's packages.
 set -e
 need=""
 command -v bison >/dev/null 2>&1 || need="$need bison"
@@ -16,6 +17,8 @@ command -v python3 >/dev/null 2>&1 || need="$need python3"
 # the language server is tested through Neovim's built-in client.
 command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
 command -v nvim >/dev/null 2>&1 || need="$need neovim"
+python3 -c 'import jsonschema' >/dev/null 2>&1 || need="$need python3-jsonschema"
+command -v mandoc >/dev/null 2>&1 || need="$need mandoc"
 [ -z "$need" ] && exit 0
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"

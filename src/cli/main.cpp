@@ -1,0 +1,445 @@
+// The command line: checks each FILE (standard input when there is none, or
+// for -) with checktext and writes, by --format, the listings, one line per
+// error, or one JSON or SARIF document for the whole run.
+#include "driver/check.h"
+#include "face/resultjson.h"
+#include "face/textpos.h"
+#include "version.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+using nlohmann::json;
+
+// Exit statuses beyond the checker's own 0, 1, 255 and CHECK_NOMEM.
+constexpr int EXIT_USAGE = 2; // a command-line error or a FILE not read
+constexpr int EXIT_WRITE = 4; // the output could not be written
+
+// The error "Not accepted": the listing marks it at the last ';' of its line
+// (or the line's last character), counting bytes, not tab stops.
+constexpr int NOT_ACCEPTED = 99;
+
+const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
+                     "Check the mathematical text in each FILE (standard input when there is\n"
+                     "no FILE, or for -) and write the annotated listing on standard output.\n"
+                     "\n"
+                     "  -e, --errors           instead of the listing, write one line\n"
+                     "                         FILE:LINE:COLUMN: error: MESSAGE for every error\n"
+                     "                         it shows, and its follow-up lines as note: lines\n"
+                     "  -f, --format=FORMAT    listing (the default), errors (as --errors),\n"
+                     "                         json, or sarif (SARIF 2.1.0)\n"
+                     "      --column-unit=UNIT the columns of --errors: display (the default:\n"
+                     "                         one per character, tabs to the next multiple\n"
+                     "                         of 8) or byte (the byte in the line, from 1)\n"
+                     "  -h, --help             write this help and exit\n"
+                     "  -V, --version          write the version and exit\n"
+                     "  --                     end of the options; the FILEs follow\n"
+                     "\n"
+                     "With several FILEs each listing is preceded by a line ==> FILE <==.\n"
+                     "\n"
+                     "Exit status: 0 every text is accepted (\"Thanks, OK\"), 1 a text has\n"
+                     "errors (\"S O R R Y\"), 255 a fatal error stopped a check early (the\n"
+                     "listing is still written), 2 a command-line error or a FILE that cannot\n"
+                     "be read, 3 memory ran out, 4 the output could not be written; of\n"
+                     "several, the last in this order.\n";
+
+enum class Format { listing, errors, json, sarif };
+enum class Unit { display, byte };
+
+struct Options {
+    Format format = Format::listing;
+    Unit unit = Unit::display;
+    std::vector<std::string> files; // "-" for standard input
+};
+
+// How bad a status is, for the run's status: the worst of its files'.
+int rank(int status)
+{
+    switch (status) {
+    case CHECK_OK: return 0;
+    case CHECK_SORRY: return 1;
+    case CHECK_FATAL: return 2;
+    case EXIT_USAGE: return 3;
+    case CHECK_NOMEM: return 4;
+    default: return 5;
+    }
+}
+
+int worst(int a, int b)
+{
+    return rank(b) > rank(a) ? b : a;
+}
+
+// Standard output, every write checked: the first failure is kept and
+// reported once, and nothing more is written after it.
+class Output
+{
+  public:
+    bool put(std::string_view s)
+    {
+        if (err == 0 && !s.empty() && fwrite(s.data(), 1, s.size(), stdout) != s.size())
+            err = errno != 0 ? errno : EIO;
+        return err == 0;
+    }
+    bool failed() const { return err != 0; }
+    // Flushes and closes standard output; false, with a message, when any
+    // write failed.
+    bool finish()
+    {
+        if (err == 0 && fflush(stdout) != 0)
+            err = errno;
+        if (fclose(stdout) != 0 && err == 0)
+            err = errno;
+        if (err != 0)
+            fprintf(stderr, "quorliand: write error: %s\n", strerror(err));
+        return err == 0;
+    }
+
+  private:
+    int err = 0;
+};
+
+[[noreturn]] void usageerror(const std::string &what)
+{
+    fprintf(stderr, "quorliand: %s (try 'quorliand --help')\n", what.c_str());
+    exit(EXIT_USAGE);
+}
+
+// A closed standard stream would be taken by the next file opened, and the
+// output or input would go to or come from that file: each is opened on
+// /dev/null the wrong way round instead, so that using it fails as it
+// should.
+void guardstreams()
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            if (open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY) != fd)
+                _exit(EXIT_USAGE);
+}
+
+Options parse(int argc, char **argv)
+{
+    enum { COLUMN_UNIT = 256, LSP };
+    static const option longs[] = {{"errors", no_argument, nullptr, 'e'},
+                                   {"format", required_argument, nullptr, 'f'},
+                                   {"column-unit", required_argument, nullptr, COLUMN_UNIT},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
+                                   {"lsp", no_argument, nullptr, LSP},
+                                   {nullptr, 0, nullptr, 0}};
+    static const std::map<std::string, Format> formats = {{"listing", Format::listing},
+                                                          {"errors", Format::errors},
+                                                          {"json", Format::json},
+                                                          {"sarif", Format::sarif}};
+    static const std::map<std::string, Unit> units = {{"display", Unit::display},
+                                                      {"byte", Unit::byte}};
+
+    Options o;
+    bool help = false;
+    bool version = false;
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, ":ef:hV", longs, nullptr)) != -1) {
+        switch (c) {
+        case 'e': o.format = Format::errors; break;
+        case 'f': {
+            auto f = formats.find(optarg);
+            if (f == formats.end())
+                usageerror("unknown format '" + std::string(optarg) + "'");
+            o.format = f->second;
+            break;
+        }
+        case COLUMN_UNIT: {
+            auto u = units.find(optarg);
+            if (u == units.end())
+                usageerror("unknown column unit '" + std::string(optarg) + "'");
+            o.unit = u->second;
+            break;
+        }
+        case 'h': help = true; break;
+        case 'V': version = true; break;
+        case LSP: usageerror("the language server is not part of this build");
+        case ':': usageerror("option '" + std::string(argv[optind - 1]) + "' needs an argument");
+        default: usageerror("unknown option '" + std::string(argv[optind - 1]) + "'");
+        }
+    }
+    if (help || version) {
+        Output out;
+        out.put(help ? std::string_view(usage) : "quorliand version " QUOR_VERSION "\n");
+        exit(out.finish() ? 0 : EXIT_WRITE);
+    }
+    for (int i = optind; i < argc; i++)
+        o.files.emplace_back(argv[i]);
+    if (o.files.empty())
+        o.files.emplace_back("-");
+    return o;
+}
+
+// The name a file goes by in messages and output.
+std::string shown(const std::string &file)
+{
+    return file == "-" ? "<stdin>" : file;
+}
+
+// Reads a whole file, or standard input for "-"; on a fault, nothing and
+// the message in why.
+std::optional<std::string> readtext(const std::string &file, std::string &why)
+{
+    int fd = 0;
+    if (file != "-") {
+        fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            why = "cannot open " + file + ": " + strerror(errno);
+            return std::nullopt;
+        }
+    }
+    std::string text;
+    char buf[1 << 16];
+    ssize_t got;
+    while ((got = read(fd, buf, sizeof buf)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            why = "cannot read " + shown(file) + ": " + strerror(errno);
+            break;
+        }
+        text.append(buf, static_cast<size_t>(got));
+    }
+    if (fd != 0)
+        close(fd);
+    if (got != 0)
+        return std::nullopt;
+    return text;
+}
+
+// The column --errors gives an error: the character the listing marks,
+// counted in the unit asked for, from 1.  Past the end of its line the
+// listing's columns go on one per column.
+long errorcolumn(const face::TextIndex &index, std::string_view text, const CheckDiagnostic &d,
+                 Unit unit)
+{
+    long line = d.line - 1;
+    long start = index.offset({line, 0});
+    long end = index.offset({line, 1L << 62}); // the line's '\n' or the text's end
+    long at = start;
+    long beyond = 0; // columns past the line's end
+    if (d.number == NOT_ACCEPTED) {
+        at = start + (d.column > 0 ? d.column - 1 : 0);
+    } else {
+        long col = 0;
+        for (; at < end; at++) {
+            if (text[at] == '\t') {
+                col = (col / 8 + 1) * 8;
+                continue;
+            }
+            if (++col == d.column)
+                break;
+        }
+        if (at == end)
+            beyond = d.column - col - 1;
+    }
+    if (at > end)
+        at = end;
+    face::LinePos p = unit == Unit::byte ? index.bytes(at) : index.display(at);
+    return p.character + 1 + (beyond > 0 ? beyond : 0);
+}
+
+// The lines of --errors for one file.
+std::string errorlines(const std::string &name, std::string_view text, const CheckResult &r,
+                       Unit unit)
+{
+    face::TextIndex index(text);
+    std::string s;
+    for (const CheckDiagnostic &d : r.diagnostics) {
+        std::string at = name + ':' + std::to_string(d.line) + ':' +
+                         std::to_string(errorcolumn(index, text, d, unit));
+        s += at + ": error: " + d.message + '\n';
+        for (const std::string &m : d.related)
+            if (m != "Further checking abandoned")
+                s += at + ": note: " + m + '\n';
+    }
+    return s;
+}
+
+// A file name as a relative URI reference: every byte but the unreserved
+// ones and '/' percent-encoded.
+std::string uri(const std::string &file)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string u;
+    for (unsigned char c : file) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            u += static_cast<char>(c);
+        } else {
+            u += '%';
+            u += hex[c >> 4];
+            u += hex[c & 15];
+        }
+    }
+    return u;
+}
+
+// The SARIF log of a run, built file by file.
+class Sarif
+{
+  public:
+    void add(const std::string &file, std::string_view text, const CheckResult &r)
+    {
+        face::TextIndex index(text);
+        json artifact =
+            file == "-" ? json{{"description", {{"text", "<stdin>"}}}} : json{{"uri", uri(file)}};
+        for (const CheckDiagnostic &d : r.diagnostics) {
+            std::string id = std::to_string(d.number);
+            auto [rule, added] = ruleindex.try_emplace(d.number, static_cast<int>(rules.size()));
+            if (added)
+                rules.push_back(
+                    {{"id", id}, {"shortDescription", {{"text", face::utf8(d.message)}}}});
+            json loc = {{"physicalLocation",
+                         {{"artifactLocation", artifact}, {"region", region(index, d)}}}};
+            json result = {{"ruleId", id},
+                           {"ruleIndex", rule->second},
+                           {"level", "error"},
+                           {"message", {{"text", face::utf8(d.message)}}},
+                           {"locations", json::array({loc})}};
+            json related = json::array();
+            for (const std::string &m : d.related) {
+                json l = loc;
+                l["id"] = related.size();
+                l["message"] = {{"text", face::utf8(m)}};
+                related.push_back(l);
+            }
+            if (!related.empty())
+                result["relatedLocations"] = related;
+            if (!d.notes.empty()) {
+                json notes = json::array();
+                for (const std::string &n : d.notes)
+                    notes.push_back(face::utf8(n));
+                result["properties"] = {{"notes", notes}};
+            }
+            results.push_back(result);
+        }
+    }
+    void fault(const std::string &message)
+    {
+        notifications.push_back({{"level", "error"}, {"message", {{"text", face::utf8(message)}}}});
+    }
+    std::string dump(int status) const
+    {
+        json invocation = {{"executionSuccessful", rank(status) <= rank(CHECK_FATAL)},
+                           {"exitCode", status}};
+        if (!notifications.empty())
+            invocation["toolExecutionNotifications"] = notifications;
+        json run = {{"tool",
+                     {{"driver",
+                       {{"name", "quorliand"},
+                        {"version", QUOR_VERSION},
+                        {"rules", rules.empty() ? json::array() : rules}}}}},
+                    {"columnKind", "utf16CodeUnits"},
+                    {"invocations", json::array({invocation})},
+                    {"results", results.empty() ? json::array() : results}};
+        json log = {{"$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json"},
+                    {"version", "2.1.0"},
+                    {"runs", json::array({run})}};
+        return log.dump(1) + '\n';
+    }
+
+  private:
+    static json region(const face::TextIndex &index, const CheckDiagnostic &d)
+    {
+        face::LinePos s = index.utf16(d.range.start), e = index.utf16(d.range.end);
+        long from = index.offset(s), to = index.offset(e);
+        return {{"startLine", s.line + 1}, {"startColumn", s.character + 1},
+                {"endLine", e.line + 1},   {"endColumn", e.character + 1},
+                {"byteOffset", from},      {"byteLength", to - from}};
+    }
+    std::map<int, int> ruleindex; // error number -> index in rules
+    json rules = json::array();
+    json results = json::array();
+    json notifications = json::array();
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    guardstreams();
+    Options o = parse(argc, argv);
+    Output out;
+    Sarif sarif;
+    int status = CHECK_OK;
+    bool headers = o.files.size() > 1 && o.format == Format::listing;
+    bool first = true;
+    // the listing and the error lines need no explanations
+    CheckOptions options;
+    options.explain = o.format == Format::json || o.format == Format::sarif;
+    if (o.format == Format::json)
+        out.put("{\"files\":[");
+    for (const std::string &file : o.files) {
+        if (out.failed())
+            break;
+        std::string name = shown(file);
+        std::string why;
+        std::optional<std::string> text = readtext(file, why);
+        CheckResult r;
+        if (text) {
+            r = checktext(*text, options);
+            if (r.status == CHECK_NOMEM)
+                fprintf(stderr, "quorliand: %s: %s\n", name.c_str(), r.fault.c_str());
+        } else {
+            fprintf(stderr, "quorliand: %s\n", why.c_str());
+            r.status = EXIT_USAGE;
+            r.fault = why;
+            text.emplace();
+        }
+        status = worst(status, r.status);
+        switch (o.format) {
+        case Format::listing:
+            if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
+                break;
+            if (headers)
+                out.put((first ? "==> " : "\n==> ") + file + " <==\n");
+            out.put(r.listing);
+            first = false;
+            break;
+        case Format::errors: out.put(errorlines(name, *text, r, o.unit)); break;
+        case Format::json: {
+            json f = face::filejson(name, *text, r);
+            if (r.status == EXIT_USAGE)
+                f["verdict"] = "unread";
+            out.put((first ? "" : ",") + f.dump(-1, ' ', false, json::error_handler_t::replace));
+            first = false;
+            break;
+        }
+        case Format::sarif:
+            if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
+                sarif.fault(r.status == EXIT_USAGE ? r.fault : name + ": " + r.fault);
+            else
+                sarif.add(file, *text, r);
+            break;
+        }
+    }
+    if (o.format == Format::json)
+        out.put("],\"status\":" + std::to_string(status) +
+                ",\"version\":" + std::to_string(face::JSON_VERSION) + "}\n");
+    else if (o.format == Format::sarif)
+        out.put(sarif.dump(status));
+    if (!out.finish())
+        return EXIT_WRITE;
+    return status;
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The machine-readable outputs over every case file in one run.
+
+  formats.py BIN CASES-DIR SCHEMA
+
+--format=json: each file's listing (listingBase64 where given) is exactly
+its NAME.out and its status its NAME.rc, the run's status the worst of them,
+and each diagnostic's range lies in the text.  --format=sarif: the log is
+valid against the SARIF 2.1.0 schema and has one result per diagnostic of
+the JSON document, at the same places.  Cases with a NAME.args file take
+their own arguments and are left out.
+"""
+import base64
+import json
+import pathlib
+import subprocess
+import sys
+
+import jsonschema
+
+
+def worst(statuses):
+    order = [0, 1, 255, 2, 3, 4]
+    return max(statuses, key=order.index, default=0)
+
+
+def main():
+    binary, cases, schema = sys.argv[1], pathlib.Path(sys.argv[2]), sys.argv[3]
+    inputs = sorted(p for p in cases.rglob("*.in") if not p.with_suffix(".args").exists())
+    names = [str(p) for p in inputs]
+    failures = []
+
+    run = subprocess.run([binary, "--format=json", "--", *names], capture_output=True)
+    doc = json.loads(run.stdout)
+    want = [int(p.with_suffix(".rc").read_text()) if p.with_suffix(".rc").exists() else 0 for p in inputs]
+    if doc["version"] != 1 or doc["status"] != worst(want) or run.returncode != worst(want):
+        failures.append(f"run: version {doc['version']}, status {doc['status']}, exit {run.returncode}")
+    if len(doc["files"]) != len(inputs):
+        failures.append(f"{len(doc['files'])} files for {len(inputs)} inputs")
+    for p, rc, f in zip(inputs, want, doc["files"]):
+        expected = p.with_suffix(".out").read_bytes()
+        got = base64.b64decode(f["listingBase64"]) if "listingBase64" in f else f["listing"].encode()
+        if f["file"] != str(p) or got != expected or f["status"] != rc:
+            failures.append(f"{p}: status {f['status']} (want {rc}), listing equal: {got == expected}")
+        size = p.stat().st_size
+        for d in f["diagnostics"]:
+            s, e = d["start"], d["end"]
+            if not 0 <= s["offset"] <= e["offset"] <= size or d["severity"] != "error":
+                failures.append(f"{p}: diagnostic {d}")
+
+    sarif = subprocess.run([binary, "--format=sarif", "--", *names], capture_output=True)
+    log = json.loads(sarif.stdout)
+    validator = jsonschema.Draft4Validator(json.loads(pathlib.Path(schema).read_text()))
+    for error in list(validator.iter_errors(log))[:10]:
+        failures.append(f"sarif: {error.message} at {list(error.absolute_path)}")
+    results = log["runs"][0]["results"]
+    diags = [(f["file"], d) for f in doc["files"] for d in f["diagnostics"]]
+    if len(results) != len(diags) or sarif.returncode != doc["status"]:
+        failures.append(f"sarif: {len(results)} results for {len(diags)} diagnostics, exit {sarif.returncode}")
+    rules = log["runs"][0]["tool"]["driver"]["rules"]
+    for r, (file, d) in zip(results, diags):
+        loc = r["locations"][0]["physicalLocation"]
+        region = loc["region"]
+        if (loc["artifactLocation"]["uri"] != file or r["ruleId"] != str(d["number"])
+                or rules[r["ruleIndex"]]["id"] != r["ruleId"] or r["message"]["text"] != d["message"]
+                or region["startLine"] != d["start"]["line"] + 1
+                or region["startColumn"] != d["start"]["character"] + 1
+                or region["byteOffset"] != d["start"]["offset"]):
+            failures.append(f"sarif: result {r} for {file}: {d}")
+
+    for f in failures[:40]:
+        print(f)
+    print(f"{len(inputs)} files, {len(diags)} diagnostics, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
