@@ -1,0 +1,79 @@
+// Builds the playground: node build.mjs WASMDIR OUTDIR.  WASMDIR holds the
+// WebAssembly build (quorweb.js, quorweb.wasm); OUTDIR gets the site
+// (index.html, main.js, worker.js, quorweb.wasm) and the single file
+// quorliand.html with everything inlined.
+import * as esbuild from "esbuild";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.dirname(here);
+const [wasmdir, outdir] = process.argv.slice(2);
+if (!wasmdir || !outdir) {
+  console.error("usage: node build.mjs WASMDIR OUTDIR");
+  process.exit(2);
+}
+
+// The examples in the order the README teaches them, then any others.
+const order = ["first-steps", "quantifiers-and-types", "equality", "proofs", "now-reasonings", "consider", "complete", "mistakes"];
+const names = fs.readdirSync(path.join(root, "examples")).filter((f) => f.endsWith(".txt")).map((f) => f.slice(0, -4));
+names.sort((a, b) => {
+  const ia = order.indexOf(a), ib = order.indexOf(b);
+  return (ia < 0 ? order.length : ia) - (ib < 0 ? order.length : ib) || a.localeCompare(b);
+});
+const examples = names.map((n) => [n, fs.readFileSync(path.join(root, "examples", n + ".txt"), "utf8")]);
+
+const examplesPlugin = {
+  name: "examples",
+  setup(b) {
+    b.onResolve({ filter: /\/examples\.js$/ }, () => ({ path: "examples", namespace: "examples" }));
+    b.onLoad({ filter: /.*/, namespace: "examples" }, () => ({
+      contents: "export const examples = " + JSON.stringify(examples) + ";",
+      loader: "js",
+    }));
+  },
+};
+
+async function bundle(entry) {
+  const r = await esbuild.build({
+    entryPoints: [path.join(here, "src", entry)],
+    bundle: true,
+    minify: true,
+    format: "iife",
+    target: "es2020",
+    write: false,
+    plugins: [examplesPlugin],
+    logLevel: "warning",
+  });
+  return r.outputFiles[0].text;
+}
+
+const main = await bundle("main.js");
+const worker = fs.readFileSync(path.join(wasmdir, "quorweb.js"), "utf8") + "\n" + (await bundle("worker.js"));
+const wasm = fs.readFileSync(path.join(wasmdir, "quorweb.wasm"));
+const css = fs.readFileSync(path.join(here, "style.css"), "utf8");
+const page = fs.readFileSync(path.join(here, "index.html"), "utf8");
+
+// Script text inside an HTML page: "</script" and "<!--" would end or
+// change the element; in a script they can only stand in strings, where
+// "\x3C" spells the same character.
+function inlinable(js) {
+  return js.replace(/<\/(script)/gi, "\\x3C/$1").replace(/<!--/g, "\\x3C!--");
+}
+
+const style = "<style>\n" + css + "</style>";
+fs.mkdirSync(outdir, { recursive: true });
+fs.writeFileSync(path.join(outdir, "main.js"), main);
+fs.writeFileSync(path.join(outdir, "worker.js"), worker);
+fs.writeFileSync(path.join(outdir, "quorweb.wasm"), wasm);
+fs.writeFileSync(
+  path.join(outdir, "index.html"),
+  page.replace("<!--style-->", style).replace("<!--scripts-->", '<script src="main.js"></script>'),
+);
+const single = [
+  '<script type="text/plain" id="wasm-src">' + wasm.toString("base64") + "</script>",
+  '<script type="text/plain" id="worker-src">' + inlinable(worker) + "</script>",
+  "<script>" + inlinable(main) + "</script>",
+].join("\n");
+fs.writeFileSync(path.join(outdir, "quorliand.html"), page.replace("<!--style-->", style).replace("<!--scripts-->", () => single));

@@ -1,0 +1,418 @@
+// The playground page: an editor whose text is checked in a worker on every
+// edit, the verdict, the listing, the errors underlined, examples, a share
+// link and the listing's download.
+import { EditorState, Compartment } from "@codemirror/state";
+import {
+  EditorView, keymap, lineNumbers, highlightActiveLine, highlightSpecialChars,
+  drawSelection,
+} from "@codemirror/view";
+import { defaultKeymap, history as undoHistory, historyKeymap, indentWithTab } from "@codemirror/commands";
+import { lintKeymap, setDiagnostics, lintGutter } from "@codemirror/lint";
+import { searchKeymap, highlightSelectionMatches } from "@codemirror/search";
+import { bracketMatching } from "@codemirror/language";
+import { quorLanguage, quorHighlight } from "./lang.js";
+import { encodeBytes, fragmentBytes, shareFragment } from "./share.js";
+import { examples } from "./examples.js";
+
+const $ = (id) => document.getElementById(id);
+const encoder = new TextEncoder();
+
+// A check running longer than this is abandoned for a newer text: the
+// worker is ended and a new one started.
+const PATIENCE_MS = 150;
+
+const state = {
+  worker: null,
+  module: null,
+  ready: false,
+  busy: null, // {id, started}
+  pending: null, // the newest text not yet sent: {id, bytes}
+  nextid: 1,
+  latest: 0, // the id of the editor's current text
+  exact: null, // bytes checked in place of the editor's text (opened, not valid UTF-8)
+  result: null,
+  listingBytes: null,
+  timer: 0,
+  loadStart: performance.now(),
+  firstVerdictMs: null,
+  checks: 0,
+  lastCheckMs: null,
+};
+window.quorPlayground = state;
+
+// --- the checker thread
+
+function workerUrl() {
+  const inline = $("worker-src");
+  if (!inline) return "worker.js";
+  return URL.createObjectURL(new Blob([inline.textContent], { type: "text/javascript" }));
+}
+
+async function compileModule() {
+  const inline = $("wasm-src");
+  if (inline) {
+    const bin = atob(inline.textContent.trim());
+    const bytes = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+    return WebAssembly.compile(bytes);
+  }
+  const resp = fetch("quorweb.wasm");
+  if (WebAssembly.compileStreaming) {
+    try {
+      return await WebAssembly.compileStreaming(resp);
+    } catch (e) {
+      // a server without the wasm type: compile from the bytes
+    }
+  }
+  return WebAssembly.compile(await (await fetch("quorweb.wasm")).arrayBuffer());
+}
+
+let url = null;
+
+function startWorker() {
+  if (state.worker) state.worker.terminate();
+  state.ready = false;
+  state.busy = null;
+  if (!url) url = workerUrl();
+  const w = new Worker(url);
+  w.onmessage = (ev) => onworker(w, ev.data);
+  w.onerror = (ev) => {
+    ev.preventDefault();
+    showproblem("The checker stopped: " + (ev.message || "unknown error"));
+  };
+  w.postMessage({ module: state.module });
+  state.worker = w;
+}
+
+function onworker(w, msg) {
+  if (w !== state.worker) return;
+  if (msg.ready) {
+    state.ready = true;
+    pump();
+    return;
+  }
+  if (msg.fatal) {
+    showproblem(msg.fatal);
+    return;
+  }
+  const done = state.busy;
+  state.busy = null;
+  if (done && msg.id === state.latest) {
+    state.lastCheckMs = msg.ms;
+    if (msg.error) showproblem(msg.error);
+    else show(JSON.parse(msg.json));
+  }
+  pump();
+}
+
+function pump() {
+  if (!state.ready || state.busy || !state.pending) return;
+  const p = state.pending;
+  state.pending = null;
+  state.busy = { id: p.id, started: performance.now() };
+  state.worker.postMessage({ id: p.id, bytes: p.bytes });
+  clearTimeout(state.timer);
+}
+
+// Queues the newest text; a check of an older one that has run long is
+// cancelled by restarting the worker.
+function request(bytes) {
+  const id = state.nextid++;
+  state.latest = id;
+  state.pending = { id, bytes };
+  setverdict("checking", "Checking…");
+  if (!state.busy) {
+    pump();
+    return;
+  }
+  clearTimeout(state.timer);
+  const waited = performance.now() - state.busy.started;
+  const restart = () => {
+    if (state.busy && state.pending) {
+      startWorker();
+    }
+  };
+  if (waited >= PATIENCE_MS) restart();
+  else state.timer = setTimeout(restart, PATIENCE_MS - waited);
+}
+
+// --- showing a result
+
+function setverdict(kind, text) {
+  const v = $("verdict");
+  v.dataset.kind = kind;
+  v.textContent = text;
+}
+
+function showproblem(text) {
+  setverdict("problem", text);
+  $("listing").textContent = "";
+  state.listingBytes = null;
+  view.dispatch(setDiagnostics(view.state, []));
+  $("download").disabled = true;
+}
+
+function b64bytes(s) {
+  const bin = atob(s);
+  const out = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+  return out;
+}
+
+// The editor position of a result position: its line (1-based) and UTF-16
+// column, kept within the line.
+function docpos(doc, p) {
+  if (p.line > doc.lines) return doc.length;
+  const line = doc.line(Math.max(1, p.line));
+  return Math.min(line.from + Math.max(0, p.character), line.to);
+}
+
+function show(r) {
+  state.result = r;
+  state.checks++;
+  const n = r.diagnostics.length;
+  const verdicts = {
+    accepted: ["accepted", "Thanks, OK: the text is accepted"],
+    errors: ["errors", `S O R R Y: ${n} error${n === 1 ? "" : "s"}`],
+    stopped: ["stopped", `S O R R Y: stopped by a fatal error${n ? ` (${n} error${n === 1 ? "" : "s"} shown)` : ""}`],
+  };
+  const [kind, text] = verdicts[r.verdict] || ["problem", r.fault || "The check could not be finished."];
+  setverdict(kind, text);
+  $("verdict").dataset.status = String(r.status);
+  const listing = r.listingBase64 !== undefined ? new TextDecoder().decode(b64bytes(r.listingBase64)) : r.listing;
+  state.listingBytes = r.listingBase64 !== undefined ? b64bytes(r.listingBase64) : null;
+  $("listing").textContent = listing;
+  $("download").disabled = false;
+  const doc = view.state.doc;
+  const diags = r.diagnostics.map((d) => {
+    const from = docpos(doc, d.start);
+    let to = docpos(doc, d.end);
+    if (to < from) to = from;
+    const lines = [d.message, ...(d.related || []), ...(d.notes || [])];
+    return { from, to, severity: "error", message: lines.join("\n"), source: `error ${d.number}` };
+  });
+  for (const w of r.warnings || []) {
+    diags.push({
+      from: docpos(doc, w.start), to: Math.max(docpos(doc, w.start), docpos(doc, w.end)),
+      severity: "warning", message: [w.message, ...(w.notes || [])].join("\n"),
+    });
+  }
+  view.dispatch(setDiagnostics(view.state, diags));
+  showerrors(r);
+  showthesis();
+  if (state.firstVerdictMs === null) state.firstVerdictMs = performance.now() - state.loadStart;
+  window.dispatchEvent(new CustomEvent("quor:checked", { detail: { id: state.latest } }));
+}
+
+// The list of errors beside the listing: each one a button that puts the
+// cursor on it.
+function showerrors(r) {
+  const ul = $("errors");
+  ul.textContent = "";
+  const doc = view.state.doc;
+  for (const d of r.diagnostics) {
+    const li = document.createElement("li");
+    const b = document.createElement("button");
+    b.type = "button";
+    b.textContent = `${d.line}:${d.column} ${d.message}`;
+    b.addEventListener("click", () => {
+      const from = docpos(view.state.doc, d.start);
+      view.dispatch({ selection: { anchor: from }, scrollIntoView: true });
+      view.focus();
+    });
+    li.appendChild(b);
+    for (const note of d.notes || []) {
+      const p = document.createElement("p");
+      p.className = "note";
+      p.textContent = note;
+      li.appendChild(p);
+    }
+    ul.appendChild(li);
+  }
+  void doc;
+  $("errors-heading").hidden = r.diagnostics.length === 0;
+}
+
+// The thesis that remains at the cursor: that of the last step of a
+// reasoning ending at or before it.
+function showthesis() {
+  const box = $("thesis");
+  const r = state.result;
+  const theses = (r && r.theses) || [];
+  if (!theses.length) {
+    box.hidden = true;
+    return;
+  }
+  const doc = view.state.doc;
+  const head = view.state.selection.main.head;
+  let best = null;
+  for (const th of theses) {
+    const from = docpos(doc, th.start);
+    const to = docpos(doc, th.end);
+    if (from <= head && (best === null || from >= best.from)) best = { from, to, th };
+  }
+  if (!best) {
+    box.hidden = true;
+    return;
+  }
+  box.hidden = false;
+  $("thesis-text").textContent = best.th.thesis;
+}
+
+// --- the text
+
+function textbytes() {
+  return state.exact || encoder.encode(view.state.doc.toString());
+}
+
+const editable = new Compartment();
+
+const view = new EditorView({
+  parent: $("editor"),
+  state: EditorState.create({
+    doc: "",
+    extensions: [
+      EditorState.lineSeparator.of("\n"),
+      lineNumbers(),
+      highlightSpecialChars(),
+      undoHistory(),
+      drawSelection(),
+      bracketMatching(),
+      highlightActiveLine(),
+      highlightSelectionMatches(),
+      lintGutter(),
+      quorLanguage,
+      quorHighlight,
+      editable.of([]),
+      EditorView.contentAttributes.of({ "aria-label": "Text to check" }),
+      keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap, indentWithTab]),
+      EditorView.updateListener.of((u) => {
+        if (u.docChanged && !loading) {
+          state.exact = null;
+          $("notice").hidden = true;
+          request(textbytes());
+        } else if (u.selectionSet) {
+          showthesis();
+        }
+      }),
+    ],
+  }),
+});
+
+// Replaces the editor's text with `bytes`; a text that is not valid UTF-8
+// is checked as it is, and shown with replacement characters.
+let loading = false;
+
+function load(bytes) {
+  let text;
+  let exact = null;
+  try {
+    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch (e) {
+    text = new TextDecoder().decode(bytes);
+    exact = bytes;
+  }
+  loading = true;
+  try {
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+  } finally {
+    loading = false;
+  }
+  state.exact = exact;
+  const notice = $("notice");
+  notice.hidden = exact === null;
+  notice.textContent = exact
+    ? "This text is not valid UTF-8: it is checked byte for byte as it was opened, and shown here with \uFFFD in place of the bytes that are not. An edit checks the text as shown."
+    : "";
+  request(textbytes());
+}
+
+function loadfragment() {
+  const b = fragmentBytes(location.hash);
+  if (b === null) return false;
+  if (b instanceof Error) {
+    $("notice").hidden = false;
+    $("notice").textContent = "The share link could not be read (" + b.message + "); the first example is shown instead.";
+    return false;
+  }
+  load(b);
+  return true;
+}
+
+// --- controls
+
+function fillexamples() {
+  const sel = $("example");
+  for (const [name] of examples) {
+    const o = document.createElement("option");
+    o.value = name;
+    o.textContent = name;
+    sel.appendChild(o);
+  }
+  sel.addEventListener("change", () => {
+    const e = examples.find(([n]) => n === sel.value);
+    if (e) {
+      load(encoder.encode(e[1]));
+      history.replaceState(null, "", location.pathname + location.search);
+    }
+  });
+}
+
+$("share").addEventListener("click", async () => {
+  const frag = shareFragment(textbytes());
+  history.replaceState(null, "", frag);
+  const link = $("share-link");
+  link.value = location.href;
+  link.hidden = false;
+  link.select();
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(location.href);
+    copied = true;
+  } catch (e) {
+    // no clipboard here (a file:// page, a refusal): the link stays selected
+  }
+  $("share-status").textContent = copied ? "Link copied." : "Link selected: copy it with Ctrl+C.";
+});
+
+$("download").addEventListener("click", () => {
+  const bytes = state.listingBytes || encoder.encode($("listing").textContent);
+  const a = document.createElement("a");
+  a.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+  a.download = "text.lst";
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+});
+
+$("open").addEventListener("change", async (ev) => {
+  const f = ev.target.files[0];
+  if (f) load(new Uint8Array(await f.arrayBuffer()));
+  ev.target.value = "";
+});
+
+window.addEventListener("hashchange", () => loadfragment());
+
+// The share link's text of bytes, for scripts and tests.
+state.encode = (bytes) => encodeBytes(bytes);
+state.view = view;
+state.load = load;
+
+async function main() {
+  fillexamples();
+  setverdict("checking", "Starting the checker…");
+  try {
+    state.module = await compileModule();
+  } catch (e) {
+    showproblem("The checker could not be loaded: " + e);
+    return;
+  }
+  startWorker();
+  if (!loadfragment()) {
+    load(encoder.encode(examples[0][1]));
+    $("example").value = examples[0][0];
+  }
+}
+
+main();
