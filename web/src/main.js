@@ -36,8 +36,24 @@ const state = {
   loadStart: performance.now(),
   firstVerdictMs: null,
   checks: 0,
+  restarts: 0,
   lastCheckMs: null,
+  waiters: [],
 };
+
+// Resolves once the result of the editor's current text is shown.
+state.settled = () =>
+  new Promise((resolve) => {
+    if (!state.pending && !state.busy && state.shown === state.latest) resolve();
+    else state.waiters.push(resolve);
+  });
+
+function settle() {
+  state.shown = state.latest;
+  const w = state.waiters;
+  state.waiters = [];
+  for (const f of w) f();
+}
 window.quorPlayground = state;
 
 // --- the checker thread
@@ -78,7 +94,10 @@ function startWorker() {
   w.onmessage = (ev) => onworker(w, ev.data);
   w.onerror = (ev) => {
     ev.preventDefault();
+    if (w !== state.worker) return;
     showproblem("The checker stopped: " + (ev.message || "unknown error"));
+    settle();
+    startWorker();
   };
   w.postMessage({ module: state.module });
   state.worker = w;
@@ -93,6 +112,7 @@ function onworker(w, msg) {
   }
   if (msg.fatal) {
     showproblem(msg.fatal);
+    settle();
     return;
   }
   const done = state.busy;
@@ -101,6 +121,12 @@ function onworker(w, msg) {
     state.lastCheckMs = msg.ms;
     if (msg.error) showproblem(msg.error);
     else show(JSON.parse(msg.json));
+    settle();
+  }
+  if (msg.error) {
+    // the instance may be broken: the next text gets a fresh one
+    startWorker();
+    return;
   }
   pump();
 }
@@ -129,6 +155,7 @@ function request(bytes) {
   const waited = performance.now() - state.busy.started;
   const restart = () => {
     if (state.busy && state.pending) {
+      state.restarts++;
       startWorker();
     }
   };
@@ -159,11 +186,11 @@ function b64bytes(s) {
   return out;
 }
 
-// The editor position of a result position: its line (1-based) and UTF-16
+// The editor position of a result position: its line (0-based) and UTF-16
 // column, kept within the line.
 function docpos(doc, p) {
-  if (p.line > doc.lines) return doc.length;
-  const line = doc.line(Math.max(1, p.line));
+  if (p.line >= doc.lines) return doc.length;
+  const line = doc.line(Math.max(0, p.line) + 1);
   return Math.min(line.from + Math.max(0, p.character), line.to);
 }
 
@@ -284,12 +311,12 @@ const view = new EditorView({
       quorLanguage,
       quorHighlight,
       editable.of([]),
-      EditorView.contentAttributes.of({ "aria-label": "Text to check" }),
+      EditorView.contentAttributes.of({ "aria-label": "Text to check", tabindex: "0" }),
       keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap, indentWithTab]),
       EditorView.updateListener.of((u) => {
         if (u.docChanged && !loading) {
           state.exact = null;
-          $("notice").hidden = true;
+          setnotice("");
           request(textbytes());
         } else if (u.selectionSet) {
           showthesis();
@@ -303,7 +330,16 @@ const view = new EditorView({
 // is checked as it is, and shown with replacement characters.
 let loading = false;
 
-function load(bytes) {
+function setnotice(text) {
+  const notice = $("notice");
+  notice.hidden = !text;
+  notice.textContent = text || "";
+}
+
+// Replaces the editor's text with `bytes`; a text that is not valid UTF-8
+// is checked as it is, and shown with replacement characters.  `note` is
+// said above the editor.
+function load(bytes, note = "") {
   let text;
   let exact = null;
   try {
@@ -319,21 +355,24 @@ function load(bytes) {
     loading = false;
   }
   state.exact = exact;
-  const notice = $("notice");
-  notice.hidden = exact === null;
-  notice.textContent = exact
-    ? "This text is not valid UTF-8: it is checked byte for byte as it was opened, and shown here with \uFFFD in place of the bytes that are not. An edit checks the text as shown."
-    : "";
+  setnotice(
+    note ||
+      (exact
+        ? "This text is not valid UTF-8: it is checked byte for byte as it was opened, and shown here with \uFFFD in place of the bytes that are not. An edit checks the text as shown."
+        : ""),
+  );
   request(textbytes());
 }
 
-function loadfragment() {
+// Opens the text of a share link; false when the fragment is none.
+function loadfragment(fallback) {
   const b = fragmentBytes(location.hash);
   if (b === null) return false;
   if (b instanceof Error) {
-    $("notice").hidden = false;
-    $("notice").textContent = "The share link could not be read (" + b.message + "); the first example is shown instead.";
-    return false;
+    const why = "The share link could not be read: " + b.message + ".";
+    if (fallback) load(encoder.encode(fallback[1]), why + " The example " + fallback[0] + " is shown instead.");
+    else setnotice(why + " The text is left as it was.");
+    return true;
   }
   load(b);
   return true;
@@ -392,7 +431,7 @@ $("open").addEventListener("change", async (ev) => {
   ev.target.value = "";
 });
 
-window.addEventListener("hashchange", () => loadfragment());
+window.addEventListener("hashchange", () => loadfragment(null));
 
 // The share link's text of bytes, for scripts and tests.
 state.encode = (bytes) => encodeBytes(bytes);
@@ -409,7 +448,7 @@ async function main() {
     return;
   }
   startWorker();
-  if (!loadfragment()) {
+  if (!loadfragment(examples[0])) {
     load(encoder.encode(examples[0][1]));
     $("example").value = examples[0][0];
   }
