@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds quorliand and runs the whole test suite (the case files and the
 # unit tests) twice: on the normal build in build/, and on a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/; then the
+# browser playground's tests (tools/webtest.sh).
 #
 # Under the sanitizers every report goes to a log file in
 # build-asan/sanlogs/ and ends the process with status 86, a status the
@@ -35,4 +36,7 @@ fi
 
 echo "== the editor extension: npm ci, the bundle, the grammar's tests"
 (cd editors/vscode && npm ci --no-audit --no-fund && npm run build && npm test) || status=1
+
+echo "== the browser playground in headless Chromium"
+sh tools/webtest.sh || status=1
 exit $status

@@ -1,0 +1,291 @@
+// The playground in a real browser: node browser.mjs SITEDIR NATIVEBIN.
+// Chromium (from PATH, headless) opens the site over HTTP and the single
+// file from disk, and the page must show for every case file and example
+// exactly the native binary's listing and status; typing must move the
+// underlines; share links must round-trip; no console errors; the
+// accessibility scan must find nothing serious.  A screenshot of the page
+// with errors is left in SITEDIR/screenshot.png.
+import puppeteer from "puppeteer-core";
+import { execFileSync, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "..", "..");
+const [site, bin] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!site || !bin) {
+  console.error("usage: node browser.mjs SITEDIR NATIVEBIN");
+  process.exit(2);
+}
+
+let failures = 0;
+function fail(what, detail = "") {
+  failures++;
+  console.log("FAIL " + what + (detail ? "\n     " + String(detail).split("\n").slice(0, 12).join("\n     ") : ""));
+}
+function check(ok, what, detail) {
+  if (!ok) fail(what, detail);
+  return ok;
+}
+
+function b64url(bytes) {
+  return Buffer.from(bytes).toString("base64url");
+}
+
+// --- what the native binary says
+function native(bytes) {
+  const r = spawnSync(bin, [], { input: bytes, maxBuffer: 1 << 28 });
+  return { listing: r.stdout, status: r.status };
+}
+
+function casefiles(dir) {
+  const out = [];
+  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...casefiles(p));
+    else if (e.name.endsWith(".in") && !fs.existsSync(p.slice(0, -3) + ".args")) out.push(p);
+  }
+  return out.sort();
+}
+const texts = [
+  ...casefiles(path.join(root, "tests", "cases")),
+  ...fs.readdirSync(path.join(root, "examples")).filter((f) => f.endsWith(".txt")).map((f) => path.join(root, "examples", f)),
+];
+
+// --- a static server for the site
+const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png" };
+const server = http.createServer((req, res) => {
+  const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
+  const file = path.join(site, path.normalize(name));
+  if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  res.writeHead(200, { "content-type": types[path.extname(file)] || "application/octet-stream" });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+function findchromium() {
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+      const p = path.join(dir, name);
+      if (fs.existsSync(p)) return p;
+    }
+  }
+  throw new Error("no chromium on PATH");
+}
+const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
+const browser = await puppeteer.launch({ executablePath: findchromium(), headless: true, args, protocolTimeout: 60000 });
+
+const problems = [];
+async function open(url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1400, height: 900 });
+  page.on("console", (m) => {
+    if (m.type() === "error" || m.type() === "warn") problems.push(`${url.slice(0, 80)}: console ${m.type()}: ${m.text()}`);
+  });
+  page.on("pageerror", (e) => problems.push(`${url.slice(0, 80)}: ${e.message}`));
+  await page.goto(url);
+  await page.waitForFunction(() => window.quorPlayground && window.quorPlayground.checks > 0, { timeout: 20000 });
+  await settled(page);
+  return page;
+}
+const settled = (page) => page.evaluate(() => window.quorPlayground.settled());
+const shown = (page) =>
+  page.evaluate(() => ({
+    listing: document.getElementById("listing").textContent,
+    status: document.getElementById("verdict").dataset.status,
+    kind: document.getElementById("verdict").dataset.kind,
+    exact: window.quorPlayground.listingBytes ? Array.from(window.quorPlayground.listingBytes) : null,
+    text: window.quorPlayground.view.state.doc.toString(),
+  }));
+
+// Opens `bytes` through its share link and compares the page with the
+// native binary.
+async function compare(page, name, bytes) {
+  await page.evaluate((h) => {
+    location.hash = h;
+  }, "#src=" + b64url(bytes));
+  await page.waitForFunction(() => !window.quorPlayground.pending && !window.quorPlayground.busy);
+  await settled(page);
+  const got = await shown(page);
+  const want = native(bytes);
+  const kinds = { 0: "accepted", 1: "errors", 255: "stopped" };
+  check(got.status === String(want.status) && got.kind === kinds[want.status], `${name}: verdict`, `page ${got.status}/${got.kind}, native ${want.status}`);
+  const valid = (() => {
+    try {
+      new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+      return true;
+    } catch {
+      return false;
+    }
+  })();
+  if (valid) {
+    check(got.listing === want.listing.toString("utf8"), `${name}: listing`, firstdiff(want.listing.toString("utf8"), got.listing));
+    check(got.text === bytes.toString("utf8"), `${name}: the editor holds the text as it is`);
+  } else {
+    // bytes that are not UTF-8: checked as they are, shown with U+FFFD, downloaded exactly
+    check(got.exact !== null && Buffer.from(got.exact).equals(want.listing), `${name}: listing bytes`);
+    check(got.listing === new TextDecoder().decode(want.listing), `${name}: listing shown`);
+  }
+}
+
+function firstdiff(a, b) {
+  let i = 0;
+  while (i < a.length && a[i] === b[i]) i++;
+  return `first difference at ${i}: native ${JSON.stringify(a.slice(i, i + 60))}, page ${JSON.stringify(b.slice(i, i + 60))}`;
+}
+
+const t0 = Date.now();
+const verbose = process.env.QUOR_VERBOSE ? (m) => console.log(`  [${((Date.now() - t0) / 1000).toFixed(1)} s] ${m}`) : () => {};
+
+// 1. every case file and example on the site, and a few on the single file
+const page = await open(base + "index.html");
+for (const t of texts.slice(0, Number(process.env.QUOR_LIMIT || texts.length))) await compare(page, path.relative(root, t), fs.readFileSync(t));
+console.log(`site: ${Math.min(texts.length, Number(process.env.QUOR_LIMIT || texts.length))} texts compared with the native listings`);
+
+const offline = await open(pathToFileURL(path.join(site, "quorliand.html")).href + "#src=" + b64url(fs.readFileSync(path.join(root, "examples", "mistakes.txt"))));
+{
+  const got = await shown(offline);
+  check(got.listing === fs.readFileSync(path.join(root, "examples", "mistakes.lst"), "utf8"), "single file from file://: the link's text is checked at load");
+  for (const t of texts.filter((_, i) => i % 9 === 0)) await compare(offline, "single file: " + path.relative(root, t), fs.readFileSync(t));
+}
+await offline.close();
+console.log("single file: works from file://");
+// a page in the background gets no animation frames, which the editor's
+// tooltips wait for
+await page.bringToFront();
+
+// 2. typing moves the underlines, and the hover shows the message
+{
+  const text = "environ\n  A1: P[]\nbegin\n  P[] by A1\n";
+  await page.evaluate((h) => {
+    location.hash = h;
+  }, "#src=" + b64url(Buffer.from(text)));
+  await settled(page);
+  verbose("typing");
+  const marks = () => page.$$eval(".cm-lintRange-error", (es) => es.map((e) => e.textContent));
+  check((await marks()).length === 0, "typing: an accepted text has no underlines");
+  await page.evaluate(() => {
+    const v = window.quorPlayground.view;
+    const line = v.state.doc.line(4);
+    v.focus();
+    v.dispatch({ selection: { anchor: line.to } });
+  });
+  await page.keyboard.type("2");
+  verbose("typed");
+  await settled(page);
+  verbose("settled");
+  const after = await marks();
+  check(after.length === 1 && after[0] === "A12", "typing: an undeclared label is underlined", JSON.stringify(after));
+  check((await shown(page)).kind === "errors", "typing: the verdict follows");
+  verbose("hover");
+  const box = await (await page.$(".cm-lintRange-error")).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  const tip = await page.waitForSelector(".cm-tooltip-lint", { timeout: 5000 }).then((e) => e.evaluate((n) => n.textContent), () => "");
+  check(tip.includes("Undeclared label"), "hover: the message of the underlined error", tip);
+  await page.mouse.move(0, 0);
+  await page.keyboard.press("Backspace");
+  await settled(page);
+  check((await marks()).length === 0 && (await shown(page)).kind === "accepted", "typing: the underline goes with the error");
+  // a burst of edits: only the last text's result is shown
+  for (const c of " & Q[]") await page.keyboard.type(c);
+  await page.keyboard.type(";");
+  await settled(page);
+  check((await shown(page)).text.endsWith("P[] by A1 & Q[];\n"), "burst: the editor has every key");
+  check((await shown(page)).listing === native(Buffer.from((await shown(page)).text)).listing.toString(), "burst: the listing is that of the last text");
+}
+
+// 3. the share link round-trips, through the page's button, on both faces
+{
+  const text = "== ∀ é ☃ 😀 tab\there\r\nenviron\n  A1: Café[]\nbegin\n  Café[] by A1\n";
+  await page.evaluate((h) => {
+    location.hash = h;
+  }, "#src=" + b64url(Buffer.from(text)));
+  await settled(page);
+  await page.click("#share");
+  const link = await page.$eval("#share-link", (e) => e.value);
+  check(link.includes("#src=" + b64url(Buffer.from(text))), "share: the link carries base64url of the UTF-8 bytes, unpadded", link);
+  for (const url of [link, pathToFileURL(path.join(site, "quorliand.html")).href + new URL(link).hash]) {
+    const p = await open(url);
+    const got = await shown(p);
+    check(got.text === text, "share: the opened link holds the text", url.slice(0, 60));
+    check(got.listing === native(Buffer.from(text)).listing.toString(), "share: the opened link's listing");
+    await p.close();
+  }
+  await page.bringToFront();
+  for (const bad of ["#src=%%%", "#src=A", "#src=AB=", "#src=AB"]) {
+    const p = await open(base + "index.html" + bad);
+    const notice = await p.$eval("#notice", (e) => (e.hidden ? "" : e.textContent));
+    const got = await shown(p);
+    check(notice.includes("share link could not be read") && got.kind === "accepted", `share: a malformed link (${bad}) is said so and the page goes on`, notice);
+    await p.close();
+  }
+  await page.bringToFront();
+}
+
+// 4. a check that runs long is cancelled by the next edit
+{
+  const big = Buffer.from(("environ\n" + "  A: P[];\n".repeat(150) + "begin\n") + ("== " + "x".repeat(70) + "\n").repeat(200000));
+  const small = "environ\n  A1: P[]\nbegin\n  P[] by A1\n";
+  const restarts = await page.evaluate(
+    async (bigb, small) => {
+      const s = window.quorPlayground;
+      const before = s.restarts;
+      const bytes = Uint8Array.from(atob(bigb), (c) => c.charCodeAt(0));
+      s.load(bytes);
+      await new Promise((r) => setTimeout(r, 20));
+      s.load(new TextEncoder().encode(small));
+      await s.settled();
+      return s.restarts - before;
+    },
+    big.toString("base64"),
+    small,
+  );
+  const got = await shown(page);
+  check(got.kind === "accepted" && got.text === small, "cancel: the last edit's result is shown", got.kind);
+  console.log(`cancel: ${restarts} worker restart(s) for a ${(big.length / 1e6).toFixed(1)} MB text`);
+}
+
+// 5. a screenshot with errors, and the accessibility scan
+{
+  await page.select("#example", "mistakes");
+  await settled(page);
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.screenshot({ path: path.join(site, "screenshot.png") });
+  await page.addScriptTag({ path: path.join(here, "..", "node_modules", "axe-core", "axe.min.js") });
+  const found = await page.evaluate(async () => {
+    const r = await window.axe.run(document);
+    return r.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")) }));
+  });
+  const serious = found.filter((v) => v.impact === "serious" || v.impact === "critical");
+  check(serious.length === 0, "accessibility: no serious or critical violations", JSON.stringify(serious));
+  if (found.length) console.log("accessibility, minor:", JSON.stringify(found));
+}
+
+// 6. keyboard alone: Tab reaches the controls, the editor and the listing
+{
+  await page.goto(base + "index.html");
+  await page.waitForFunction(() => window.quorPlayground && window.quorPlayground.checks > 0);
+  const seen = [];
+  for (let i = 0; i < 12; i++) {
+    // in the editor Tab indents; Escape first lets it move on
+    if (String(seen[seen.length - 1]).includes("cm-content")) await page.keyboard.press("Escape");
+    await page.keyboard.press("Tab");
+    seen.push(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
+  }
+  for (const id of ["example", "share", "listing"])
+    check(seen.includes(id), `keyboard: Tab reaches #${id}`, seen.join(" "));
+  check(seen.some((s) => String(s).includes("cm-content")), "keyboard: Tab reaches the editor", seen.join(" "));
+}
+
+check(problems.length === 0, "no console errors", problems.join("\n"));
+await browser.close();
+server.close();
+console.log(`browser tests: ${failures ? failures + " failure(s)" : "all passed"} in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+process.exit(failures ? 1 : 0);
