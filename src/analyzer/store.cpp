@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analyzer.h"
+#include "index.h"
 #include "newest.h"
 
 #include "../scanner/scanner.h"
@@ -112,12 +113,14 @@ void addlab(Token label, int snt)
     table->labs[labcnt].idnbr = label.idnbr;
     newestlab.set(label.idnbr, labcnt);
     table->labs[labcnt].snt = snt;
+    idxlabel(label, labcnt);
 }
 
 } // namespace
 
 void restorelabcnt(int n)
 {
+    idxlabelsend(n, labcnt);
     newestlab.restore(labcnt, n);
     labcnt = n;
 }
@@ -139,6 +142,7 @@ int findlabel(TokenList *l, int index)
     if (std::strcmp(r.name, "_PREVIOUS") == 0) {
         if (prevsnt == 0)
             recorderr(ERR_PREVIOUS, r.line, r.column);
+        idxprevref(r, prevsnt);
         return prevsnt;
     }
     int s = labcnt < MAXLABELS ? labcnt : MAXLABELS;
@@ -161,6 +165,7 @@ int findlabel(TokenList *l, int index)
         // taken instead.
         if (table->labs[s].snt != sntcnt) {
             markcited(s);
+            idxlabelref(r, s);
             return table->labs[s].snt;
         }
     }

@@ -3,6 +3,7 @@
 // stores in the variable table, and the reset that gives a new check the
 // tables of a fresh process.
 #include "analyzer.h"
+#include "index.h"
 
 #include <cstdlib>
 
@@ -52,6 +53,7 @@ void releaseanalyzer()
     fsnt = nullptr;
     free(table);
     table = nullptr;
+    resetindex();
 }
 
 void resetanalyzer()

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analyzer.h"
+#include "index.h"
 #include "newest.h"
 
 #include "../scanner/scanner.h"
@@ -72,6 +73,7 @@ void resetvars()
 
 void restorevarcnt(int n)
 {
+    idxvarsend(n, varcnt);
     newestvar.restore(varcnt, n);
     varcnt = n;
 }
@@ -94,6 +96,7 @@ void add1var(TokenList *l, int index, int type, int kind)
     v.type = type;
     v.nbr = count;
     newestvar.set(v.idnbr, varcnt);
+    idxvar(*t, kind, type, varcnt);
     // From here on the declared variable's token carries its type.
     t->idnbr = type;
 }
@@ -131,6 +134,7 @@ void resvars(int first, Token typetok)
         notereserve(predeclcnt, cont(i, fsnt));
         table->predecl[predeclcnt].idnbr = cont(i, fsnt).idnbr;
         table->predecl[predeclcnt].type = typetok.idnbr;
+        idxreserve(cont(i, fsnt), typetok.idnbr);
     }
 }
 
@@ -147,6 +151,7 @@ int args(int first)
             recorderr(ERR_UNDECLARED, t->line, t->column);
             result = -1;
         } else {
+            idxvarref(*t, j);
             t->kind = table->vars[j].kind;
             t->idnbr = table->vars[j].nbr;
             result = table->vars[j].type;

@@ -5,6 +5,7 @@
 // status.  Between checks the core holds no memory.
 #include "check.h"
 #include "driver.h"
+#include "index.h"
 
 #include "../analyzer/analyzer.h"
 #include "../checker/checker.h"
@@ -152,6 +153,7 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
         } catch (const FatalStop &) {
             r.status = CHECK_FATAL;
         }
+        indexresult(r, text);
         werrs();
         current = &r;
         walklisting(noline, adddiagnostic);

@@ -76,7 +76,10 @@ struct CheckSymbol {
 
 struct CheckReference {
     SourceRange range; // the use
-    int symbol = -1;   // index into CheckResult::symbols
+    int symbol = -1;   // index into CheckResult::symbols, -1 for none
+    // For _PREVIOUS, which names a sentence and no symbol: the statement
+    // or step it denotes (empty when it denotes none).
+    SourceRange target;
 };
 
 // The parts of a text an outline shows, nested as the reasonings nest.

@@ -500,11 +500,22 @@ static int symbolat(const CheckResult &r, long off)
     return -1;
 }
 
+// The _PREVIOUS at off that denotes a statement, or null.
+static const CheckReference *previousat(const CheckResult &r, long off)
+{
+    for (const CheckReference &ref : r.references)
+        if (ref.symbol < 0 && ref.target.end > ref.target.start && touches(ref.range, off))
+            return &ref;
+    return nullptr;
+}
+
 json Server::State::definition(const json &params)
 {
     std::string uri = text(member(params, "textDocument"), "uri");
     Document &d = doc(params);
     long off = offset(d, member(params, "position"));
+    if (const CheckReference *p = previousat(d.result, off))
+        return location(uri, d, p->target);
     int s = symbolat(d.result, off);
     if (s < 0 || static_cast<size_t>(s) >= d.result.symbols.size())
         return nullptr;
@@ -551,7 +562,10 @@ json Server::State::hover(const json &params)
     std::optional<SourceRange> at;
     auto code = [&](const std::string &s) { return markdown ? "```\n" + s + "\n```" : s; };
     int s = symbolat(r, off);
-    if (s >= 0 && static_cast<size_t>(s) < r.symbols.size()) {
+    if (const CheckReference *p = previousat(r, off)) {
+        at = p->range;
+        value = code(oneline(d.text.substr(p->target.start, p->target.end - p->target.start)));
+    } else if (s >= 0 && static_cast<size_t>(s) < r.symbols.size()) {
         const CheckSymbol &sym = r.symbols[s];
         for (const CheckReference &ref : r.references)
             if (ref.symbol == s && touches(ref.range, off))
@@ -564,11 +578,13 @@ json Server::State::hover(const json &params)
             value = code(sym.name + (sym.type.empty() ? "" : " being " + sym.type)) + "\n\n" +
                     kindname(sym.kind);
     }
-    // The thesis that remains after the step the position is in, or after
-    // the last step before it.
+    // The thesis that remains at the position: the one after the last step
+    // that ends before it.
     const CheckThesis *best = nullptr;
     for (const CheckThesis &t : r.theses)
-        if (t.range.start <= off && (!best || t.range.start >= best->range.start))
+        if (t.range.end <= off &&
+            (!best || t.range.end > best->range.end ||
+             (t.range.end == best->range.end && t.range.start >= best->range.start)))
             best = &t;
     if (best && !r.outline.empty()) {
         // Only inside the reasoning that holds that step.

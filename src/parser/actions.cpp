@@ -15,6 +15,7 @@
 #include "parser/parser.h"
 
 #include "analyzer/analyzer.h"
+#include "analyzer/index.h"
 #include "scanner/scanner.h"
 
 // A value designates a chain only when its pos is a slot of fsnt; values
@@ -122,18 +123,23 @@ static constexpr RuleActions makeactions()
     t.of[28] = t.of[30] = t.of[33] = [](Token *, Token *) {
         stat1();
         cleanup_for();
+        idxitem(IDX_STATEMENT);
     };
     // 31 statement_list: error
     // 32 statement_list: statement_list error
     // 34 statement_list: statement_list ';' error
     t.of[31] = t.of[32] = t.of[34] = [](Token *, Token *) { cleanup_for(); };
     // 35 axiom: label_identifier ':' sentence
-    t.of[35] = [](Token *r, Token *) { axiom1(r[1], r[3]); };
+    t.of[35] = [](Token *r, Token *) {
+        axiom1(r[1], r[3]);
+        idxitem(IDX_AXIOM);
+    };
     // 36 axiom: label_identifier ':' error
     t.of[36] = [](Token *r, Token *) {
         clear(fsnt);
         emptylab(r[1]);
         cleanup_for();
+        idxitem(IDX_AXIOM);
     };
     // 37 reservation: "reserve" identifier_list "for" type_identifier
     t.of[37] = [](Token *r, Token *) {
@@ -158,6 +164,7 @@ static constexpr RuleActions makeactions()
     t.of[46] = t.of[48] = [](Token *r, Token *) {
         addproof(r[0], 0, 0);
         clear(fsnt);
+        idxopen(IDX_NOW);
     };
     // 47 diffuse_statement: "now" now_mark reasoning end_marker
     t.of[47] = [](Token *, Token *) { dist1(); };
@@ -216,11 +223,18 @@ static constexpr RuleActions makeactions()
         // the thesis the proof begins with, at "proof"
         if (explaining)
             notethesis(textoffset(r[0].line, r[0].column), shiftedend());
+        idxopen(IDX_PROOF);
     };
     // 64 end_marker: "end"
-    t.of[64] = [](Token *r, Token *) { delproof(r[1]); };
+    t.of[64] = [](Token *r, Token *) {
+        delproof(r[1]);
+        idxclose();
+    };
     // 65 end_marker: (empty)
-    t.of[65] = [](Token *, Token *) { prooferr(); };
+    t.of[65] = [](Token *, Token *) {
+        prooferr();
+        idxclose();
+    };
     // 66 reasoning_open: (empty)
     t.of[66] = [](Token *, Token *) { simpjust = 0; };
     // 68 reasoning_list: reasoning_item
@@ -229,6 +243,7 @@ static constexpr RuleActions makeactions()
         stepthesis(r[1]);
         simpjust = 0;
         temperr = noninfererrs;
+        idxitem(IDX_STATEMENT);
     };
     // 69 reasoning_list: reasoning_list ';' reasoning_item
     t.of[69] = [](Token *r, Token *) {
@@ -238,6 +253,7 @@ static constexpr RuleActions makeactions()
         endrecovery();
         clear(fsnt);
         temperr = noninfererrs;
+        idxitem(IDX_STATEMENT);
     };
     // 70 reasoning_list: error
     // 71 reasoning_list: reasoning_list error
@@ -251,6 +267,7 @@ static constexpr RuleActions makeactions()
         simpjust = 0;
         endrecovery();
         clear(fsnt);
+        idxitem(IDX_STATEMENT);
     };
     // 76 skeleton_step: assumption
     // 78 skeleton_step: conclusion

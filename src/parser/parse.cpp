@@ -11,6 +11,7 @@
 
 #include "../containers/errors.h"
 #include "../analyzer/analyzer.h"
+#include "../analyzer/index.h"
 #include "../scanner/scanner.h"
 #include "parser.h"
 #include "parsetab.h"
@@ -324,6 +325,8 @@ int yyparse()
             if (stmtnext)
                 stmtstart = tokstart;
             stmtnext = openers.of[slot];
+            idxshift(slot >= 1 && slot < EOFSLOT ? slot - 1 + FIRSTTOKCODE : 0, yylval, tokstart,
+                     tokend, stmtnext);
             shiftend = tokend;
             held = false;
             slot = NOSLOT;

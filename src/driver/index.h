@@ -1,0 +1,10 @@
+// The names, uses and outline of the text just checked, from the
+// analyzer's index into the result.
+#pragma once
+
+#include <string_view>
+
+struct CheckResult;
+
+// Call after the parse, while the core's tables still hold the text.
+void indexresult(CheckResult &r, std::string_view text);
