@@ -4,6 +4,7 @@
 #include "driver/check.h"
 #include "face/resultjson.h"
 #include "face/textpos.h"
+#include "lsp/lsp.h"
 #include "version.h"
 
 #include <nlohmann/json.hpp>
@@ -49,6 +50,8 @@ const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
                      "                         of 8) or byte (the byte in the line, from 1)\n"
                      "  -h, --help             write this help and exit\n"
                      "  -V, --version          write the version and exit\n"
+                     "      --lsp              serve the Language Server Protocol on standard\n"
+                     "                         input and output (for editors); no FILE\n"
                      "  --                     end of the options; the FILEs follow\n"
                      "\n"
                      "With several FILEs each listing is preceded by a line ==> FILE <==.\n"
@@ -66,6 +69,7 @@ struct Options {
     Format format = Format::listing;
     Unit unit = Unit::display;
     std::vector<std::string> files; // "-" for standard input
+    bool lsp = false;               // serve the language server instead
 };
 
 // How bad a status is, for the run's status: the worst of its files'.
@@ -174,7 +178,7 @@ Options parse(int argc, char **argv)
         }
         case 'h': help = true; break;
         case 'V': version = true; break;
-        case LSP: usageerror("the language server is not part of this build");
+        case LSP: o.lsp = true; break;
         case ':': usageerror("option '" + std::string(argv[optind - 1]) + "' needs an argument");
         default: usageerror("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
@@ -186,6 +190,8 @@ Options parse(int argc, char **argv)
     }
     for (int i = optind; i < argc; i++)
         o.files.emplace_back(argv[i]);
+    if (o.lsp && !o.files.empty())
+        usageerror("--lsp takes no FILE: the editor sends the texts");
     if (o.files.empty())
         o.files.emplace_back("-");
     return o;
@@ -353,7 +359,8 @@ class Sarif
                     {"columnKind", "utf16CodeUnits"},
                     {"invocations", json::array({invocation})},
                     {"results", results.empty() ? json::array() : results}};
-        json log = {{"$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json"},
+        json log = {{"$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/"
+                                "schemas/sarif-schema-2.1.0.json"},
                     {"version", "2.1.0"},
                     {"runs", json::array({run})}};
         return log.dump(1) + '\n';
@@ -380,6 +387,8 @@ int main(int argc, char **argv)
 {
     guardstreams();
     Options o = parse(argc, argv);
+    if (o.lsp)
+        return lsp::serve(STDIN_FILENO, STDOUT_FILENO);
     Output out;
     Sarif sarif;
     int status = CHECK_OK;

@@ -6,6 +6,7 @@
 #include "textpos.h"
 
 #include "../driver/check.h"
+#include "version.h"
 
 #include <nlohmann/json.hpp>
 
