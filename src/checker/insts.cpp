@@ -142,6 +142,13 @@ constexpr int MAXKEPT = 256;
 constexpr int KEPTROOM = 1 << 16;
 static KeptSearch kept[MAXKEPT];
 static int nkept = 0;
+// The kept searches of each universal sentence of the check, by the index of
+// its FORSY head, oldest first: the first of a check's kept searches
+// (valid while keptgen is the check's) and the next of each.
+static int firstkept[CHECKSIZE];
+static int keptgen[CHECKSIZE];
+static int lastkept[CHECKSIZE];
+static int nextkept[MAXKEPT];
 static int keptdata[KEPTROOM];
 static int keptused = 0;
 static int keptids = 0; // searches kept so far in the run
@@ -175,8 +182,12 @@ void keepsearches(bool on)
     keeping = on;
 }
 
+static void settle();
+
 void checkconsts(bool on)
 {
+    if (!on)
+        settle();
     incheck = on;
     if (on) {
         ++checkgen;
@@ -781,6 +792,14 @@ static bool keep(int start, evalset tm, evalset fm, evalset eqs, int found, int 
     int need = insthigh * (depth + 2) + 2 + (depth + 1) + 2 * depth;
     if (nkept >= MAXKEPT || keptused + need > KEPTROOM)
         return false;
+    if (keptgen[start] != checkgen) {
+        keptgen[start] = checkgen;
+        firstkept[start] = nkept;
+    } else {
+        nextkept[lastkept[start]] = nkept;
+    }
+    lastkept[start] = nkept;
+    nextkept[nkept] = -1;
     KeptSearch &k = kept[nkept++];
     k = {start, tm, fm, eqs, found, insthigh, freeinsts, depth, keptused, ++keptids};
     int *d = keptdata + keptused;
@@ -807,11 +826,31 @@ static bool keep(int start, evalset tm, evalset fm, evalset eqs, int found, int 
     return true;
 }
 
-static void putback(const KeptSearch &k)
+// The kept searches whose putting back is owed, each once, and for each kept
+// search the time of its last owing, 0 when not owed: a search put back
+// between two gencontra calls is only read by the next call that searches
+// and by what follows the check, so it is put back there.  Each putting back
+// writes fixed data over a fixed part of the tables, and the pool is linked
+// afresh before each, so the owed ones, written in the order of their last
+// owing over the tables as the last search left them, leave what writing
+// them one by one would have left: the levels each writes, the links and
+// the free list of the last.
+static int owed[MAXKEPT];
+static int nowed = 0;
+static unsigned owedat[MAXKEPT];
+static unsigned owings = 0;
+
+static void owe(int k)
 {
-    const int *d = keptdata + k.at;
-    memcpy(nextinst, d, sizeof(int) * k.high);
-    d += k.high;
+    if (owedat[k] == 0)
+        owed[nowed++] = k;
+    owedat[k] = ++owings;
+}
+
+// The levels, instarray and level types of kept search k.
+static const int *putlevels(const KeptSearch &k)
+{
+    const int *d = keptdata + k.at + k.high;
     for (int i = 0; i < k.high; i++, d += k.depth + 1) {
         if (levelsof[i] == k.id)
             continue;
@@ -824,6 +863,29 @@ static void putback(const KeptSearch &k)
             instarray[j] = *d++;
     for (int n = *d++; n > 0; n--, d += 2)
         bdtype[d[0]] = d[1];
+    return d;
+}
+
+// Puts back the owed searches.
+static void settle()
+{
+    if (nowed == 0)
+        return;
+    for (int i = 1; i < nowed; i++)
+        for (int j = i; j > 0 && owedat[owed[j - 1]] > owedat[owed[j]]; j--) {
+            int t = owed[j];
+            owed[j] = owed[j - 1];
+            owed[j - 1] = t;
+        }
+    for (int i = 0; i < nowed; i++) {
+        putlevels(kept[owed[i]]);
+        owedat[owed[i]] = 0;
+    }
+    const KeptSearch &k = kept[owed[nowed - 1]];
+    nowed = 0;
+    owings = 0;
+    relinkinsts();
+    memcpy(nextinst, keptdata + k.at, sizeof(int) * k.high);
     insthigh = k.high;
     freeinsts = k.free;
 }
@@ -865,15 +927,22 @@ int gencontra(int start, const Token &loc)
         eqs = tm & eqmask;
         tm &= readmask[start];
         fm &= readmask[start];
-        for (int i = 0; i < nkept && match < 0; i++)
-            if (kept[i].start == start && kept[i].truemarks == tm && kept[i].falsemarks == fm &&
-                kept[i].trueeqs == eqs)
-                match = i;
+        if (keptgen[start] == checkgen)
+            for (int i = firstkept[start]; i >= 0 && match < 0; i = nextkept[i])
+                if (kept[i].truemarks == tm && kept[i].falsemarks == fm && kept[i].trueeqs == eqs)
+                    match = i;
     }
     if (match >= 0 && match == inplace) {
         bdnbr = 1;
         return kept[match].found;
     }
+    if (match >= 0) {
+        owe(match);
+        inplace = match;
+        bdnbr = 1;
+        return kept[match].found;
+    }
+    settle();
     if (incheck) {
         relinkinsts();
     } else {
@@ -882,12 +951,6 @@ int gencontra(int start, const Token &loc)
     }
     if (!valid)
         return 0;
-    if (match >= 0) {
-        putback(kept[match]);
-        inplace = match;
-        bdnbr = 1;
-        return kept[match].found;
-    }
     ++runs;
     bdnbr = 1;
     bdtype[1] = check[start].val;
@@ -953,6 +1016,14 @@ void resetinsts()
     givenf = 0;
     memset(bdwritten, 0, sizeof bdwritten);
     inplace = -1;
+    memset(owed, 0, sizeof owed);
+    nowed = 0;
+    memset(owedat, 0, sizeof owedat);
+    memset(firstkept, 0, sizeof firstkept);
+    memset(keptgen, 0, sizeof keptgen);
+    memset(lastkept, 0, sizeof lastkept);
+    memset(nextkept, 0, sizeof nextkept);
+    owings = 0;
     memset(conjlists, 0, sizeof conjlists);
     memset(conjcounts, 0, sizeof conjcounts);
     conjtop = 0;
