@@ -3,7 +3,8 @@
 # parse tables are computed at build time), z3 (the checker's differential
 # test), GoogleTest, nlohmann-json (the JSON of results), Node.js with npm
 # (the editor extension), Neovim (the language server's client test),
-# python3-jsonschema (the SARIF output's test) and mandoc (the manual's).
+# python3-jsonschema (the SARIF output's test), mandoc (the manual's) and
+# strace (read errors injected into standard input).
 # Uses Debian's packages.
 set -e
 need=""
@@ -19,6 +20,7 @@ command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
 command -v nvim >/dev/null 2>&1 || need="$need neovim"
 python3 -c 'import jsonschema' >/dev/null 2>&1 || need="$need python3-jsonschema"
 command -v mandoc >/dev/null 2>&1 || need="$need mandoc"
+command -v strace >/dev/null 2>&1 || need="$need strace"
 [ -z "$need" ] && exit 0
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"

@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -381,11 +383,8 @@ class Sarif
     json notifications = json::array();
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
-    guardstreams();
     Options o = parse(argc, argv);
     if (o.lsp)
         return lsp::serve(STDIN_FILENO, STDOUT_FILENO);
@@ -451,4 +450,36 @@ int main(int argc, char **argv)
     if (!out.finish())
         return EXIT_WRITE;
     return status;
+}
+
+// Memory can run out where no exception may pass (nlohmann::json's
+// destructor allocates): there too the run ends as out of memory, not with a
+// crash.
+[[noreturn]] void terminated()
+{
+    try {
+        if (std::current_exception())
+            std::rethrow_exception(std::current_exception());
+    } catch (const std::bad_alloc &) {
+        fputs("quorliand: memory exhausted\n", stderr);
+        _exit(CHECK_NOMEM);
+    } catch (...) {
+    }
+    abort();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    guardstreams();
+    std::set_terminate(terminated);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // out of memory outside a check: whatever was written is not the
+        // whole result
+        fputs("quorliand: memory exhausted\n", stderr);
+        return CHECK_NOMEM;
+    }
 }

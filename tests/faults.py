@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Output and input faults of the command line.
+
+  faults.py BIN TEXT
+
+Every way the output can fail (a full device, a closed standard output, a
+pipe whose reader is gone while SIGPIPE is ignored), in every output mode:
+one line "quorliand: write error: REASON" on standard error and status 4.
+Standard input that cannot be read (a directory, a closed descriptor, an
+I/O error part-way through, injected by strace): a message naming <stdin>,
+status 2 and nothing on standard output, never a verdict on the part read.
+TEXT must have errors, so that every mode writes something.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def expect(what, run, rc, err, out=None):
+    if run.returncode != rc or run.stderr.decode() != err or (out is not None and run.stdout != out):
+        failures.append(f"{what}: exit {run.returncode} (want {rc}), stderr {run.stderr!r} (want {err!r})"
+                        + (f", stdout {run.stdout[:80]!r}" if out is not None else ""))
+
+
+def main():
+    binary, text = sys.argv[1], sys.argv[2]
+    modes = {"listing": [text], "errors": ["--errors", text], "json": ["--format=json", text],
+             "sarif": ["--format=sarif", text], "help": ["--help"], "version": ["--version"]}
+
+    for mode, args in modes.items():
+        with open("/dev/full", "wb") as full:
+            run = subprocess.run([binary, *args], stdout=full, stderr=subprocess.PIPE)
+        expect(f"{mode} > /dev/full", run, 4, "quorliand: write error: No space left on device\n")
+
+        run = subprocess.run([binary, *args], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             preexec_fn=lambda: os.close(1))
+        expect(f"{mode} >&-", run, 4, "quorliand: write error: Bad file descriptor\n")
+
+        # the reader is gone before the first write; the child keeps SIGPIPE
+        # ignored, as Python itself has it
+        r, w = os.pipe()
+        os.close(r)
+        run = subprocess.run([binary, *args], stdout=w, stderr=subprocess.PIPE, restore_signals=False,
+                             preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        os.close(w)
+        expect(f"{mode} | (gone)", run, 4, "quorliand: write error: Broken pipe\n")
+
+    with tempfile.TemporaryDirectory() as d:
+        for args in ([], ["-"], ["--errors"], ["--format=json", "-"]):
+            fd = os.open(d, os.O_RDONLY)
+            run = subprocess.run([binary, *args], stdin=fd, capture_output=True)
+            os.close(fd)
+            out = None if "--format=json" in args else b""
+            expect(f"{args} < directory", run, 2, "quorliand: cannot read <stdin>: Is a directory\n", out)
+
+        run = subprocess.run([binary], capture_output=True, preexec_fn=lambda: os.close(0))
+        expect("<&-", run, 2, "quorliand: cannot read <stdin>: Bad file descriptor\n", b"")
+
+        # an I/O error after the first block: a text long enough to need
+        # several reads, whose first part alone would be accepted
+        strace = shutil.which("strace")
+        probe = strace and subprocess.run([strace, "-o", "/dev/null", "true"], capture_output=True).returncode == 0
+        if probe:
+            big = os.path.join(d, "big.txt")
+            with open(big, "w") as f:
+                f.write("environ\n  A1: P[]\nbegin\n  P[] by A1\n" + "== a comment\n" * 20000)
+            for args in ([], ["--errors"], ["-"]):
+                with open(big, "rb") as f:
+                    run = subprocess.run([strace, "-o", "/dev/null", "-P", big, "-e", "trace=read", "-e",
+                                          "inject=read:error=EIO:when=2+", binary, *args], stdin=f,
+                                         capture_output=True)
+                expect(f"{args} < EIO part-way", run, 2, "quorliand: cannot read <stdin>: Input/output error\n",
+                       b"")
+        else:
+            print("strace cannot trace here: the injected read error is not tried")
+
+    for f in failures:
+        print(f)
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
