@@ -69,11 +69,13 @@ def main():
             big = os.path.join(d, "big.txt")
             with open(big, "w") as f:
                 f.write("environ\n  A1: P[]\nbegin\n  P[] by A1\n" + "== a comment\n" * 20000)
+            # the leak checker cannot run under a tracer
+            env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
             for args in ([], ["--errors"], ["-"]):
                 with open(big, "rb") as f:
                     run = subprocess.run([strace, "-o", "/dev/null", "-P", big, "-e", "trace=read", "-e",
                                           "inject=read:error=EIO:when=2+", binary, *args], stdin=f,
-                                         capture_output=True)
+                                         capture_output=True, env=env)
                 expect(f"{args} < EIO part-way", run, 2, "quorliand: cannot read <stdin>: Input/output error\n",
                        b"")
         else:

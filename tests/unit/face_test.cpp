@@ -21,6 +21,11 @@ struct Pos {
     LinePos utf16, bytes, display;
 };
 
+void PrintTo(const Pos &p, std::ostream *os)
+{
+    *os << p.what;
+}
+
 class Positions : public ::testing::TestWithParam<Pos>
 {
 };
