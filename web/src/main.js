@@ -226,6 +226,7 @@ function show(r) {
   }
   view.dispatch(setDiagnostics(view.state, diags));
   showerrors(r);
+  state.words = r.theses && r.theses.length ? reasoningwords(view.state.doc.toString()) : [];
   showthesis();
   if (state.firstVerdictMs === null) state.firstVerdictMs = performance.now() - state.loadStart;
   window.dispatchEvent(new CustomEvent("quor:checked", { detail: { id: state.latest } }));
@@ -260,30 +261,49 @@ function showerrors(r) {
   $("errors-heading").hidden = r.diagnostics.length === 0;
 }
 
-// The thesis that remains at the cursor: that of the last step of a
-// reasoning ending at or before it.
+// The thesis that remains at the cursor inside a reasoning: that after the
+// last step finished before it, in the innermost reasoning open there.
 function showthesis() {
   const box = $("thesis");
   const r = state.result;
   const theses = (r && r.theses) || [];
-  if (!theses.length) {
-    box.hidden = true;
-    return;
-  }
-  const doc = view.state.doc;
   const head = view.state.selection.main.head;
-  let best = null;
+  const text = theses.length ? thesisat(view.state.doc, theses, state.words || [], head) : null;
+  box.hidden = text === null;
+  $("thesis-text").textContent = text || "";
+}
+
+function thesisat(doc, theses, words, head) {
+  const events = [];
+  for (const w of words) if (w.pos < head) events.push({ pos: w.pos, order: 0, open: w.open });
   for (const th of theses) {
-    const from = docpos(doc, th.start);
-    const to = docpos(doc, th.end);
-    if (from <= head && (best === null || from >= best.from)) best = { from, to, th };
+    const at = docpos(doc, th.end);
+    if (at <= head) events.push({ pos: at, order: 1, thesis: th.thesis });
   }
-  if (!best) {
-    box.hidden = true;
-    return;
+  events.sort((a, b) => a.pos - b.pos || a.order - b.order);
+  const stack = [];
+  for (const e of events) {
+    if (e.order === 0) {
+      if (e.open) stack.push(null);
+      else stack.pop();
+    } else if (stack.length) {
+      stack[stack.length - 1] = e.thesis;
+    }
   }
-  box.hidden = false;
-  $("thesis-text").textContent = best.th.thesis;
+  return stack.length ? stack[stack.length - 1] : null;
+}
+
+// Where reasonings open ("proof", "now") and close ("end") in the text,
+// outside comments and the lines a listing adds.
+function reasoningwords(text) {
+  const words = [];
+  const re = /==[^\n]*|^(?:!!|\*\*)[^\n]*|[A-Za-z0-9_]+'*/gm;
+  for (let m; (m = re.exec(text)); ) {
+    const w = m[0];
+    if (w === "proof" || w === "now") words.push({ pos: m.index, open: true });
+    else if (w === "end") words.push({ pos: m.index, open: false });
+  }
+  return words;
 }
 
 // --- the text

@@ -201,6 +201,36 @@ await page.bringToFront();
   check((await shown(page)).listing === native(Buffer.from((await shown(page)).text)).listing.toString(), "burst: the listing is that of the last text");
 }
 
+// 2b. the thesis at the cursor inside a proof
+{
+  const text = fs.readFileSync(path.join(root, "examples", "proofs.txt"), "utf8");
+  await page.evaluate((h) => {
+    location.hash = h;
+  }, "#src=" + Buffer.from(text).toString("base64url"));
+  await settled(page);
+  const at = (needle, shift) =>
+    page.evaluate(
+      (pos) => {
+        const v = window.quorPlayground.view;
+        v.dispatch({ selection: { anchor: pos } });
+        const box = document.getElementById("thesis");
+        return box.hidden ? null : document.getElementById("thesis-text").textContent;
+      },
+      text.indexOf(needle) + shift,
+    );
+  const cases = [
+    ["    let y be T;", 0, "for x being T holds P[x] implies R[x]"], // right after "proof"
+    ["    assume H: P[y];", 0, "P[y] implies R[y]"],
+    ["    H1: Q[y] by A1, H;", 4, "R[y]"], // inside a step: the thesis before it
+    ["  P[a] implies R[a] by T1;", 0, null], // after the proof's end
+    ["environ", 0, null],
+  ];
+  for (const [needle, shift, want] of cases) {
+    const got = await at(needle, shift);
+    check(got === want, `thesis at ${JSON.stringify(needle.trim())}`, `shown ${JSON.stringify(got)}, expected ${JSON.stringify(want)}`);
+  }
+}
+
 // 3. the share link round-trips, through the page's button, on both faces
 {
   const text = "== ∀ é ☃ 😀 tab\there\r\nenviron\n  A1: Café[]\nbegin\n  Café[] by A1\n";
