@@ -33,7 +33,6 @@ const state = {
   result: null,
   listingBytes: null,
   timer: 0,
-  loadStart: performance.now(),
   firstVerdictMs: null,
   checks: 0,
   restarts: 0,
@@ -105,6 +104,12 @@ function startWorker() {
 
 function onworker(w, msg) {
   if (w !== state.worker) return;
+  if (msg.times) {
+    const f = state.timing;
+    state.timing = null;
+    if (f) f(msg);
+    return;
+  }
   if (msg.ready) {
     state.ready = true;
     pump();
@@ -228,7 +233,8 @@ function show(r) {
   showerrors(r);
   state.words = r.theses && r.theses.length ? reasoningwords(view.state.doc.toString()) : [];
   showthesis();
-  if (state.firstVerdictMs === null) state.firstVerdictMs = performance.now() - state.loadStart;
+  // from the start of the page's navigation
+  if (state.firstVerdictMs === null) state.firstVerdictMs = performance.now();
   window.dispatchEvent(new CustomEvent("quor:checked", { detail: { id: state.latest } }));
 }
 
@@ -452,6 +458,14 @@ $("open").addEventListener("change", async (ev) => {
 });
 
 window.addEventListener("hashchange", () => loadfragment(null));
+
+// The times of `runs` checks of `bytes` in the worker, the check alone (for
+// the benchmark; call it while the page is idle).
+state.time = (bytes, runs) =>
+  new Promise((resolve) => {
+    state.timing = resolve;
+    state.worker.postMessage({ runs, bytes });
+  });
 
 // The share link's text of bytes, for scripts and tests.
 state.encode = (bytes) => encodeBytes(bytes);

@@ -31,8 +31,29 @@ function run(msg) {
   }
 }
 
+// The times of `runs` checks of the text alone, without the JSON (for the
+// benchmark).
+function time(msg) {
+  const bytes = msg.bytes;
+  const ptr = quor._malloc(bytes.length + 1);
+  quor.HEAPU8.set(bytes, ptr);
+  const times = [];
+  let status = -1;
+  for (let i = 0; i < msg.runs; i++) {
+    const t0 = performance.now();
+    status = quor._quor_status(ptr, bytes.length);
+    times.push(performance.now() - t0);
+  }
+  quor._free(ptr);
+  postMessage({ id: msg.id, times, status });
+}
+
 onmessage = (ev) => {
   const msg = ev.data;
+  if (msg.runs && quor) {
+    time(msg);
+    return;
+  }
   if (msg.module) {
     createQuor({
       instantiateWasm(imports, done) {

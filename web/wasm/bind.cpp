@@ -27,5 +27,15 @@ const char *quor_check(const char *text, std::size_t len)
     return out.c_str();
 }
 
-std::size_t quor_length() { return out.size(); }
+std::size_t quor_length()
+{
+    return out.size();
+}
+
+// Checks the text and returns only its status: the check alone, for the
+// benchmark.
+int quor_status(const char *text, std::size_t len)
+{
+    return checktext(std::string_view(text, len)).status;
+}
 }

@@ -1,0 +1,21 @@
+#!/bin/sh
+# The playground's benchmark (not a test):  sh bench/web.sh
+# builds the site (tools/web.sh) and the native in-process benchmark
+# (bench/inprocess.sh, 3000 checks), then reports the time from load to
+# the first verdict, from a keystroke to updated underlines on the library
+# bench text (median over 100 edits), one WebAssembly check against one
+# native in-process check, and the gzipped sizes of the site and of the
+# single file.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+sh "$root/tools/web.sh" >/dev/null
+native=$(BENCH_DIR="$root/build-web/bench" sh "$here/inprocess.sh" 3000 2>/dev/null | sed -n 's/^one in-process check: median \([0-9.]*\) us.*/\1/p')
+node "$here/web.mjs" "$root/build-web" "$native"
+site=0
+for f in index.html main.js worker.js quorweb.wasm; do
+  n=$(gzip -9c "$root/build-web/$f" | wc -c)
+  echo "gzipped: $f $n bytes"
+  site=$((site + n))
+done
+echo "gzipped: the site $site bytes, the single file quorliand.html $(gzip -9c "$root/build-web/quorliand.html" | wc -c) bytes"
