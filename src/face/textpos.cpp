@@ -194,4 +194,17 @@ long TextIndex::offset(LinePos p) const
     return std::min(i, end);
 }
 
+long TextIndex::byteoffset(LinePos p) const
+{
+    if (p.line < 0)
+        return 0;
+    if (p.line >= lines())
+        return static_cast<long>(text.size());
+    long end = p.line + 1 < lines() ? starts[p.line + 1] - 1 : static_cast<long>(text.size());
+    long i = starts[p.line];
+    while (i < end && i - starts[p.line] < p.character)
+        i += charlength(text.substr(i));
+    return std::min(i, end);
+}
+
 } // namespace face

@@ -49,6 +49,9 @@ class TextIndex
     // The byte offset of a line and UTF-16 column; a column past its line's
     // end is that end, a line past the last is the text's end.
     long offset(LinePos p) const;
+    // The same for a column in bytes; a column inside a character stands
+    // after it.
+    long byteoffset(LinePos p) const;
 
   private:
     long lineof(long offset) const;

@@ -3,7 +3,7 @@
 // result of checktext on the document's current text.
 #include "lsp.h"
 #include "framing.h"
-#include "textpos.h"
+#include "face/textpos.h"
 
 #include "../driver/check.h"
 #include "version.h"
@@ -74,9 +74,9 @@ struct Document {
     long version = 0;
     bool dirty = true; // changed since the last check
     CheckResult result;
-    std::optional<LineIndex> lines; // of text; reset on every change
+    std::optional<face::TextIndex> lines; // of text; reset on every change
 
-    const LineIndex &index()
+    const face::TextIndex &index()
     {
         if (!lines)
             lines.emplace(text);
@@ -119,7 +119,7 @@ struct Server::State {
     FrameReader reader;
     std::vector<Frame> queue;
     std::map<std::string, Document> docs;
-    Encoding enc = Encoding::utf16;
+    bool utf8 = false; // positions in bytes; else in UTF-16 units
     bool initialized = false;
     bool shutdown = false;
     bool ended = false;
@@ -189,19 +189,25 @@ Document &Server::State::doc(const json &params)
 
 long Server::State::offset(Document &d, const json &pos)
 {
-    Position p{natural(pos, "line"), natural(pos, "character")};
-    return d.index().offset(p, enc);
+    face::LinePos p{natural(pos, "line"), natural(pos, "character")};
+    return utf8 ? d.index().byteoffset(p) : d.index().offset(p);
 }
 
 json Server::State::position(Document &d, long off)
 {
-    Position p = d.index().position(off, enc);
+    face::LinePos p = utf8 ? d.index().bytes(off) : d.index().utf16(off);
     return {{"line", p.line}, {"character", p.character}};
 }
 
 json Server::State::range(Document &d, const SourceRange &r)
 {
-    return {{"start", position(d, r.start)}, {"end", position(d, std::max(r.start, r.end))}};
+    // An end inside a character (a range over its first byte) takes the
+    // whole character.
+    long end = std::max(r.start, r.end);
+    while (end > 0 && end < static_cast<long>(d.text.size()) &&
+           (static_cast<unsigned char>(d.text[end]) & 0xC0) == 0x80)
+        end++;
+    return {{"start", position(d, r.start)}, {"end", position(d, end)}};
 }
 
 json Server::State::location(const std::string &uri, Document &d, const SourceRange &r)
@@ -292,7 +298,7 @@ void Server::State::runbatch()
             // A document that is not UTF-8 is read with its stray bytes
             // replaced, so that it is still checked; anything else that is
             // not JSON gets the parse error.
-            std::string fixed = validutf8(f.body);
+            std::string fixed = face::utf8(f.body);
             if (fixed != f.body)
                 m = json::parse(fixed, nullptr, false);
             if (m.is_discarded()) {
@@ -464,17 +470,17 @@ json Server::State::initialize(const json &params)
         return *v;
     };
     json offered = at({"general", "positionEncodings"});
-    enc = Encoding::utf16;
+    utf8 = false;
     if (offered.is_array())
         for (const json &e : offered)
             if (e == "utf-8")
-                enc = Encoding::utf8;
+                utf8 = true;
     related = at({"textDocument", "publishDiagnostics", "relatedInformation"}) == true;
     json formats = at({"textDocument", "hover", "contentFormat"});
     markdown = formats.is_array() && !formats.empty() && formats[0] == "markdown";
     initialized = true;
     return {{"capabilities",
-             {{"positionEncoding", enc == Encoding::utf8 ? "utf-8" : "utf-16"},
+             {{"positionEncoding", utf8 ? "utf-8" : "utf-16"},
               {"textDocumentSync",
                {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
               {"definitionProvider", true},

@@ -61,7 +61,7 @@ TEST(Diagnostics, EveryTextAsTheListingShowsIt)
         std::string text = readfile(p);
         // Case inputs that are not UTF-8 are read with their stray bytes
         // replaced, which moves columns: those are covered elsewhere.
-        if (lsp::validutf8(text) != text)
+        if (!face::validutf8(text))
             continue;
         std::string uri = "file://" + p.string();
         s.open(uri, text);

@@ -126,8 +126,9 @@ TEST(Documents, IncrementalChangesMatchTheWholeText)
         s.open(uri, text);
         // The model: the text as lines of code points, for positions.
         for (int v = 2; v < 300; v++) {
-            lsp::LineIndex ix(text);
-            auto enc = utf8 ? lsp::Encoding::utf8 : lsp::Encoding::utf16;
+            face::TextIndex ix(text);
+            auto pos = [&](long o) { return utf8 ? ix.bytes(o) : ix.utf16(o); };
+            auto off = [&](face::LinePos p) { return utf8 ? ix.byteoffset(p) : ix.offset(p); };
             long a = std::uniform_int_distribution<long>(0, text.size())(rng);
             long b =
                 std::min<long>(text.size(), a + std::uniform_int_distribution<long>(0, 6)(rng));
@@ -139,9 +140,8 @@ TEST(Documents, IncrementalChangesMatchTheWholeText)
             };
             a = start(a);
             b = start(b);
-            lsp::Position pa = ix.position(a, enc), pb = ix.position(b, enc);
-            // A position inside a CR LF is not one a client sends.
-            if (ix.offset(pa, enc) != a || ix.offset(pb, enc) != b)
+            face::LinePos pa = pos(a), pb = pos(b);
+            if (off(pa) != a || off(pb) != b)
                 continue;
             std::string ins = pieces[rng() % pieces.size()];
             s.notify("textDocument/didChange",

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lsp/lsp.h"
-#include "lsp/textpos.h"
+#include "face/textpos.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
