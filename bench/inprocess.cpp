@@ -5,9 +5,11 @@
 // times CHECKS checks of TEXT through checktext in this process (default
 // 100,000) and, interleaved with the first of them, whole runs of
 // `BINARY < TEXT`; reports checks per second, the median and 99th
-// percentile of one in-process check, the median whole run and their
-// ratio, and the resident memory after the first check, after the timed
-// ones and after the last.
+// percentile of one in-process check (without the explanations, as the
+// command line's listing, and with them), the median whole run and the
+// ratio, and the resident memory after the first check and at every power
+// of ten.  The second check resets every table, and so touches the pages of
+// the fixed tables that the first left untouched.
 #include "driver/check.h"
 
 #include <algorithm>
@@ -86,45 +88,51 @@ int main(int argc, char **argv)
     s << f.rdbuf();
     std::string text = s.str();
 
-    CheckResult first = checktext(text);
+    CheckOptions quick;
+    quick.explain = false; // as the command line checks for its listing
+    CheckResult first = checktext(text, quick);
     long rss1 = rsskb();
     const int pairs = 201;
     std::vector<double> inproc;
+    std::vector<double> explained;
     std::vector<double> whole;
-    // interleaved: a whole run, then an in-process check, so that both see
-    // the same state of the machine
+    // interleaved: a whole run, then an in-process check without and one
+    // with the explanations, so that all three see the same machine
     for (int i = 0; i < pairs; i++) {
         whole.push_back(wholerun(bin, path));
         Clock::time_point t0 = Clock::now();
-        CheckResult r = checktext(text);
+        CheckResult r = checktext(text, quick);
         inproc.push_back(since(t0));
-        if (r.listing != first.listing) {
+        t0 = Clock::now();
+        CheckResult x = checktext(text);
+        explained.push_back(since(t0));
+        if (r.listing != first.listing || x.listing != first.listing) {
             std::fprintf(stderr, "inprocess-bench: a later check gave another listing\n");
             return 1;
         }
     }
-    long rss100 = rsskb();
+    long done = 1 + 2 * pairs;
+    std::printf("text: %s (%zu bytes, status %d)\n", path, text.size(), first.status);
+    std::printf("resident memory: %ld kB after 1 check, %ld kB after %ld\n", rss1, rsskb(), done);
     Clock::time_point t0 = Clock::now();
-    for (long i = pairs; i < checks; i++) {
-        Clock::time_point c0 = Clock::now();
-        checktext(text);
-        if (i < 20000)
-            inproc.push_back(since(c0));
+    long timed = 0;
+    for (long next = 1000; done < checks; next *= 10) {
+        if (next > checks)
+            next = checks;
+        for (; done < next; done++, timed++)
+            checktext(text, quick);
+        std::printf("resident memory: %ld kB after %ld\n", rsskb(), done);
     }
     double rest = since(t0);
-    long rssn = rsskb();
     double med = percentile(inproc, 0.5);
     double wmed = percentile(whole, 0.5);
-    std::printf("text: %s (%zu bytes, status %d)\n", path, text.size(), first.status);
     std::printf("in-process checks per second: %.0f (%ld checks)\n",
-                static_cast<double>(checks - pairs) / (rest / 1e6), checks - pairs);
+                static_cast<double>(timed) / (rest / 1e6), timed);
     std::printf("one in-process check: median %.1f us, 99th percentile %.1f us\n", med,
                 percentile(inproc, 0.99));
+    std::printf("with the explanations: median %.1f us, 99th percentile %.1f us\n",
+                percentile(explained, 0.5), percentile(explained, 0.99));
     std::printf("one whole-process run: median %.1f us (%d runs, interleaved)\n", wmed, pairs);
     std::printf("in-process / whole-process: %.3f\n", med / wmed);
-    // The second check resets every table, and so touches the pages of the
-    // fixed tables that the first left untouched; from then on nothing grows.
-    std::printf("resident memory: %ld kB after 1 check, %ld kB after %d, %ld kB after %ld\n", rss1,
-                rss100, pairs + 1, rssn, checks);
     return 0;
 }

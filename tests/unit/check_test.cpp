@@ -11,6 +11,7 @@ namespace
 {
 
 struct Expect {
+    const char *name;
     const char *text;
     long line;
     long column;
@@ -44,13 +45,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // "Not accepted" is about its own statement, not the others on the
         // line, although the listing marks the line's last ';'
-        Expect{"environ\n  A1: P[]\nbegin\n  Q[] by A1; P[] by A1;\n", 4, 23, 99, "Q[] by A1;", {}},
+        Expect{"NotAcceptedIsItsOwnStatement",
+               "environ\n  A1: P[]\nbegin\n  Q[] by A1; P[] by A1;\n",
+               4,
+               23,
+               99,
+               "Q[] by A1;",
+               {}},
         // a statement without ';' at the end of the text
-        Expect{"environ\n  A1: P[]\nbegin\n  Q[] by A1\n", 4, 11, 99, "Q[] by A1", {}},
+        Expect{"NotAcceptedWithoutSemicolon",
+               "environ\n  A1: P[]\nbegin\n  Q[] by A1\n",
+               4,
+               11,
+               99,
+               "Q[] by A1",
+               {}},
         // a token after a tab: the listing's column, the token's bytes
-        Expect{"environ\nbegin\n\tP[zz'];\n", 3, 11, 70, "zz'", {}},
+        Expect{"TokenAfterATab", "environ\nbegin\n\tP[zz'];\n", 3, 11, 70, "zz'", {}},
         // a thesis error: its form and the abandon line under it
-        Expect{"environ\n  given a being T\nbegin\n  P[a] implies P[a]\n  proof\n    thus P[a]\n"
+        Expect{"ThesisErrorWithItsForm",
+               "environ\n  given a being T\nbegin\n  P[a] implies P[a]\n  proof\n    thus P[a]\n"
                "  end\n",
                6,
                5,
@@ -59,13 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
                {"The thesis is of the form of an implication.",
                 "Further checking abandoned for this thesis."}},
         // a fatal limit: the abandon lines of the listing
-        Expect{"environ\n  A: for x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, "
+        Expect{"FatalLimitWithAbandonLines",
+               "environ\n  A: for x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, "
                "x15, x16, x17, x18, x19, x20, x21 being T holds P[x1]\nbegin\n",
                2,
                101,
                106,
                "x21",
-               {"Further checking abandoned"}}));
+               {"Further checking abandoned"}}),
+    [](const ::testing::TestParamInfo<Expect> &p) { return std::string(p.param.name); });
 
 TEST(CheckText, AcceptedTextHasNoDiagnostics)
 {
