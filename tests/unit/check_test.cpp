@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct Expect {
     const char *about; // the text of the diagnostic's range
     std::vector<std::string> related;
 };
+
+// gtest names a case by its name rather than by its bytes
+void PrintTo(const Expect &x, std::ostream *os)
+{
+    *os << x.name;
+}
 
 class CheckDiagnostics : public ::testing::TestWithParam<Expect>
 {
