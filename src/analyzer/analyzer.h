@@ -45,8 +45,8 @@ constexpr int FSNTSIZE = 500; // tokens of the working list
 constexpr int MAXCONJ = 20;   // components of one conjunction
 extern TokenList *fsnt;       // the working sentence list
 
-Token addword(int kind, int idnbr, int line, int column);
-Token addcont(int line, int column);
+Token addword(int kind, int idnbr, long line, long column);
+Token addcont(long line, long column);
 Token addequal(Token sign, int left, int right, int ltype, int rtype);
 Token addnequal(Token sign, int left, int right, int ltype, int rtype);
 Token addpred(int pred, int arglist);
@@ -122,8 +122,8 @@ constexpr int MAXREFS = 20;
 struct StoredToken {
     int kind;
     int idnbr;
-    int line;
-    int column;
+    long line;
+    long column;
 };
 
 extern StoredToken bsnt[STORESIZE];
@@ -163,7 +163,7 @@ struct SentenceBuffer {
 };
 
 struct ProofEntry {
-    int line, column; // the opening keyword
+    long line, column; // the opening keyword
     int nextfree;
     int sntcnt;
     int varcnt;
@@ -271,8 +271,8 @@ constexpr int MAXWARNS = 256; // warnings kept of one text
 constexpr int WARNTEXT = 240; // characters of one warning's message, its NUL included
 struct WarningEntry {
     int number;
-    int line, column;       // the name at fault
-    int relline, relcolumn; // the earlier declaration or use, 0 for none
+    long line, column;       // the name at fault
+    long relline, relcolumn; // the earlier declaration or use, 0 for none
     char text[WARNTEXT];
 };
 extern WarningEntry warnings[MAXWARNS]; // entries 0..warncnt-1

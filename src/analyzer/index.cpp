@@ -77,7 +77,7 @@ void idxshift(int code, const Token &t, long start, long end, bool opener)
     afteropener = opener;
 }
 
-int idxfind(int line, int column)
+int idxfind(long line, long column)
 {
     for (int i = last(); i >= 0; i--) {
         const IdxToken &k = idxtoks[i];

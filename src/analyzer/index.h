@@ -13,7 +13,7 @@
 struct IdxToken {
     long start, end; // byte offsets, end exclusive
     int code;        // the scanner's code
-    int line, column;
+    long line, column;
 };
 
 enum IdxKind {
@@ -60,7 +60,7 @@ void resetindex();
 // The parser shifted a token; opener: a statement begins after it.
 void idxshift(int code, const Token &t, long start, long end, bool opener);
 // The index of the shifted token at line and column, -1 when none.
-int idxfind(int line, int column);
+int idxfind(long line, long column);
 // A name is declared; slot is its entry in the variable table (vars) or
 // its label number (labels).
 void idxvar(const Token &t, int kind, int type, int slot);

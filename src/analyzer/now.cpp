@@ -12,7 +12,7 @@ static ProofEntry &top()
     return pstack[proofcnt];
 }
 
-static Token item(int kind, int idnbr, int line, int column)
+static Token item(int kind, int idnbr, long line, long column)
 {
     Token tok = notoken();
     tok.kind = kind;
@@ -76,7 +76,7 @@ void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword
 {
     ProofEntry &e = top();
     SentenceBuffer &th = e.thesis;
-    int kl = keyword.line, kc = keyword.column;
+    long kl = keyword.line, kc = keyword.column;
     // A step without a sentence adds the empty conjunction.
     SentenceBuffer empty;
     const SentenceBuffer *s = &snt;

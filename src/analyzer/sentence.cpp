@@ -25,7 +25,7 @@ bool isnot(int i)
 } // namespace
 
 // The slot's copy of t differs from t only in its pos.
-Token addword(int kind, int idnbr, int line, int column)
+Token addword(int kind, int idnbr, long line, long column)
 {
     Token t = notoken();
     t.kind = kind;
@@ -37,7 +37,7 @@ Token addword(int kind, int idnbr, int line, int column)
 }
 
 // contradiction: not (the empty conjunction).
-Token addcont(int line, int column)
+Token addcont(long line, long column)
 {
     Token n = addword(NOTSY, 1, line, column);
     Token c = addword(CONJSY, 0, line, column);

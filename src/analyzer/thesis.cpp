@@ -7,7 +7,7 @@
 // A stored sentence or a working-list content too long for a buffer cannot
 // arise from a text (both hold at most FSNTSIZE items); should it arise, it
 // is the buffer's overflow and ends the run.
-static void bufferfull(int line, int column)
+static void bufferfull(long line, long column)
 {
     recorderr(ERR_SNTLONG, line, column);
     stoprun();

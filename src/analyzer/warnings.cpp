@@ -14,7 +14,7 @@ namespace
 {
 
 struct Place {
-    int line, column; // 0 for none
+    long line, column; // 0 for none
 };
 
 Place labplace[MAXLABELS + 1];  // where each label slot was declared
@@ -42,7 +42,7 @@ const char *name(int idnbr, char *buf, int size)
     return buf;
 }
 
-WarningEntry *add(int number, int line, int column, Place earlier)
+WarningEntry *add(int number, long line, long column, Place earlier)
 {
     if (warncnt >= MAXWARNS)
         return nullptr;
@@ -69,7 +69,7 @@ void warnlabel(const Token &label, int slot)
             char n[MAXIDLEN + 1];
             std::snprintf(w->text, WARNTEXT,
                           "The label %s is declared again: from here on it names this sentence, "
-                          "not the one of line %d",
+                          "not the one of line %ld",
                           name(label.idnbr, n, sizeof n), labplace[s].line);
         }
         break;
@@ -121,7 +121,7 @@ void warnarity(const Token &pred, int count)
     if (WarningEntry *w = add(WARN_ARITY, pred.line, pred.column, a.at)) {
         char n[MAXIDLEN + 1];
         std::snprintf(w->text, WARNTEXT,
-                      "The predicate %s has %d argument%s here and %d at line %d: these are "
+                      "The predicate %s has %d argument%s here and %d at line %ld: these are "
                       "two different predicates",
                       name(pred.idnbr, n, sizeof n), count, count == 1 ? "" : "s", a.count - 1,
                       a.at.line);

@@ -27,11 +27,11 @@ constexpr int NAMELEN = 32; // name holds NAMELEN - 1 characters and a NUL
 
 struct Token {
     char name[NAMELEN];
-    int kind;   // symbol code
-    int idnbr;  // identifier number, -1 for a keyword; count/type/number in sentences
-    int pos;    // slot of this Token in its token list
-    int line;   // 1-based line of the first character
-    int column; // 1-based column, tab stops every 8 columns
+    int kind;    // symbol code
+    int idnbr;   // identifier number, -1 for a keyword; count/type/number in sentences
+    int pos;     // slot of this Token in its token list
+    long line;   // 1-based line of the first character
+    long column; // 1-based column, tab stops every 8 columns
 };
 
 struct IndexList {

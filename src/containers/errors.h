@@ -73,9 +73,9 @@ extern short synterr;    // a syntax error was met in the current statement
 extern bool explaining;
 
 // Records error n at (line, column) under the recording rules.
-void recorderr(int n, int line, int column);
+void recorderr(int n, long line, long column);
 // Records the pending errnum at (line, column).
-void adderrs(int line, int column);
+void adderrs(long line, long column);
 // The number of error entries recorded so far; an entry recorded later
 // has a higher number.
 int recorded();

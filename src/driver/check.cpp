@@ -61,7 +61,7 @@ std::string message(int n)
 
 CheckResult *current = nullptr; // the result walklisting fills
 
-void adddiagnostic(int line, const ErrorEntry &e, bool first, long start, long end)
+void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long end)
 {
     std::vector<CheckDiagnostic> &ds = current->diagnostics;
     if (!first) {
@@ -108,7 +108,7 @@ void adddiagnostic(int line, const ErrorEntry &e, bool first, long start, long e
 void noline(const char *, long, bool) {}
 
 // The token at line and column: its byte range.
-SourceRange tokenat(int line, int column)
+SourceRange tokenat(long line, long column)
 {
     long at = textoffset(line, column);
     if (at < 0)

@@ -11,8 +11,8 @@ struct SentenceBuffer;
 
 // ---- Errors --------------------------------------------------------------
 struct ErrorEntry {
-    int line;
-    int column;
+    long line;
+    long column;
     int errnum;
     long from; // the statement being read when it was recorded: its first byte
     long to;   // and the byte after its last
@@ -30,7 +30,7 @@ const char *restrictionnote(int n);
 
 void perr(int n);
 int evilerr();
-void disectthesis(int line, int column, const SentenceBuffer &thesis);
+void disectthesis(long line, long column, const SentenceBuffer &thesis);
 const char *errmessage(int n); // the catalogue text, nullptr for none
 // Whether error n is followed in the listing by the abandon lines.
 bool abandons(int n);
@@ -43,7 +43,7 @@ extern std::string listing;
 void werrs();
 // Walks the input lines and, under each, the errors the listing shows.
 void walklisting(void (*online)(const char *text, long len, bool ended),
-                 void (*onerror)(int line, const ErrorEntry &e, bool first, long linestart,
+                 void (*onerror)(long line, const ErrorEntry &e, bool first, long linestart,
                                  long lineend));
 void sorterrs();
 void phead();

@@ -143,7 +143,7 @@ bool thesiserr(int n)
 // Stores one entry.  When the list is already full the entry is lost:
 // error 140 becomes the last entry, at column 1 of the scanner's line, and
 // the run ends.
-static void storeentry(int line, int column, int n)
+static void storeentry(long line, long column, int n)
 {
     if (errcnt >= MAXERRS) {
         errcnt = MAXERRS + 1;
@@ -222,7 +222,7 @@ static void notethesiserror(int k, const SentenceBuffer &thesis)
         addnote(k, text);
 }
 
-void adderrs(int line, int column)
+void adderrs(long line, long column)
 {
     simpjust--;
     if (proofcnt > 0 && proofcnt <= MAXPROOFS && pstack[proofcnt].thesisbroken &&
@@ -260,13 +260,13 @@ void adderrs(int line, int column)
     errnum = 0;
 }
 
-void recorderr(int n, int line, int column)
+void recorderr(int n, long line, long column)
 {
     errnum = n;
     adderrs(line, column);
 }
 
-void disectthesis(int line, int column, const SentenceBuffer &thesis)
+void disectthesis(long line, long column, const SentenceBuffer &thesis)
 {
     int at = thesis.first;
     int head = at >= 0 && at < SNTBUFSIZE ? thesis.items[at].kind : 0;

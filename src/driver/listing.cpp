@@ -46,7 +46,7 @@ void sorterrs()
 }
 
 // "**" and then one character for every column from 4 up to column.
-static void pad(int column, char c)
+static void pad(long column, char c)
 {
     listing += "**";
     if (column >= 4)
@@ -65,14 +65,14 @@ static void messageline(const ErrorEntry &e)
 // character), then the follow-up entries 1000 and above of the same line.
 // Entries on line 0 or past the last line are never shown.
 void walklisting(void (*online)(const char *text, long len, bool ended),
-                 void (*onerror)(int line, const ErrorEntry &e, bool first, long linestart,
+                 void (*onerror)(long line, const ErrorEntry &e, bool first, long linestart,
                                  long lineend))
 {
     int count = errcnt < MAXERRS + 1 ? errcnt : MAXERRS + 1;
     if (count >= 2)
         sorterrs();
     int entry = 1;
-    int line = 0;
+    long line = 0;
     long at = 0;
     while (at < inlen) {
         // One line: its bytes from start up to the line feed (or the end of
@@ -101,7 +101,7 @@ void walklisting(void (*online)(const char *text, long len, bool ended),
         if (entry <= count && errs[entry].line == line) {
             ErrorEntry &e = errs[entry];
             if (e.errnum == ERR_NOTACCEPTED)
-                e.column = static_cast<int>(lastsemi >= 0 ? lastsemi + 1 : chars);
+                e.column = lastsemi >= 0 ? lastsemi + 1 : chars;
             onerror(line, e, true, start, start + chars);
             entry++;
             for (; entry <= count && errs[entry].line == line; entry++)
@@ -144,7 +144,7 @@ static void copyline(const char *text, long len, bool ended)
     }
 }
 
-static void showerror(int, const ErrorEntry &e, bool first, long, long)
+static void showerror(long, const ErrorEntry &e, bool first, long, long)
 {
     flushrun();
     if (first) {

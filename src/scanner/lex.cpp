@@ -20,8 +20,8 @@ long inlen = 0;
 Token yylval;
 long tokstart = 0;
 long tokend = 0;
-int lineno = 1;
-int columnno = 0;
+long lineno = 1;
+long columnno = 0;
 
 static long lexpos = 0; // next byte of intext to scan
 
@@ -346,7 +346,7 @@ static int scan()
             long q = p + 1;
             while (at(q) == ' ')
                 q++;
-            columnno += static_cast<int>(q - p);
+            columnno += q - p;
             p = q;
             continue;
         }

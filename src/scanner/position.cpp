@@ -18,7 +18,7 @@ void textoffsetreset()
     knownstart = 0;
 }
 
-long textoffset(int line, int column)
+long textoffset(long line, long column)
 {
     if (intext == nullptr || line < 1 || column < 1 || knownstart > inlen) {
         textoffsetreset();

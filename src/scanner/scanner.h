@@ -63,8 +63,8 @@ extern long inlen;
 extern Token yylval;  // the token just scanned
 extern long tokstart; // byte offset of its first character in the text
 extern long tokend;   // and of the byte after its last
-extern int lineno;    // current input line, from 1
-extern int columnno;  // columns used on the current line
+extern long lineno;   // current input line, from 1
+extern long columnno; // columns used on the current line
 
 // Returns the next token code, 0 at end of input; fills yylval.  The
 // scanner reads the input text (intext, inlen of driver.h), which a NUL
@@ -79,7 +79,7 @@ long tokenlength(long p);
 // (both from 1, tab stops every 8 columns), -1 when the text has none there.
 // The start of the line last asked for is kept, so that nearby positions
 // are found without walking the text from its start.
-long textoffset(int line, int column);
+long textoffset(long line, long column);
 // Forgets that line start: the text has changed (lexrestart does so).
 void textoffsetreset();
 

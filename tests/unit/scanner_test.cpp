@@ -18,8 +18,8 @@ struct Scanned {
     std::string name;
     int kind;
     int idnbr;
-    int line;
-    int column;
+    long line;
+    long column;
 };
 
 constexpr int MAXSCANNED = 64;
@@ -80,6 +80,38 @@ TEST_F(ScannerTest, TabsAdvanceToTheNextMultipleOfEight)
 {
     scan("\ta\n \tb\n\t\tc\nab\td\nabcdefgh\te\n       \tf g\n");
     EXPECT_EQ(positions(), "1:9 2:9 3:17 4:1 4:9 5:1 5:17 6:9 6:11");
+}
+
+// Lines and columns past 2^31 (a text that long is too big to build in a
+// test, so the counters start near there): positions and the error entries
+// recorded at them keep every bit.
+TEST_F(ScannerTest, CountersPastThirtyTwoBits)
+{
+    start("\tx  y\nz ~");
+    lineno = (1L << 32) + 1;
+    columnno = (1L << 31) - 4;
+    long pos[4][2];
+    int k = 0;
+    int code;
+    while ((code = yylex()) != 0 && k < 4) {
+        pos[k][0] = yylval.line;
+        pos[k][1] = yylval.column;
+        k++;
+    }
+    ASSERT_EQ(k, 4);
+    EXPECT_EQ(pos[0][0], (1L << 32) + 1);
+    EXPECT_EQ(pos[0][1], (1L << 31) + 1); // x after the tab
+    EXPECT_EQ(pos[1][1], (1L << 31) + 4); // y after two blanks
+    EXPECT_EQ(pos[2][0], (1L << 32) + 2);
+    EXPECT_EQ(pos[2][1], 1);
+    EXPECT_EQ(pos[3][1], 3);
+
+    reseterrors();
+    recorderr(ERR_UNDECLARED, 3000000000L, 5000000000L);
+    ASSERT_EQ(errcnt, 1);
+    EXPECT_EQ(errs[1].line, 3000000000L);
+    EXPECT_EQ(errs[1].column, 5000000000L);
+    reseterrors();
 }
 
 TEST_F(ScannerTest, NotEqualAndItsNeighbours)

@@ -651,7 +651,7 @@ StoredToken item(std::string w)
     StoredToken t{0, 0, 0, 0};
     size_t at = w.find('@');
     if (at != std::string::npos) {
-        std::sscanf(w.c_str() + at + 1, "%d:%d", &t.line, &t.column);
+        std::sscanf(w.c_str() + at + 1, "%ld:%ld", &t.line, &t.column);
         w.resize(at);
     }
     std::string rest = w.substr(1);
