@@ -199,6 +199,35 @@ function docpos(doc, p) {
   return Math.min(line.from + Math.max(0, p.character), line.to);
 }
 
+// Puts the listing into its pane.  A long one goes in blocks of lines that
+// the browser lays out only when they are scrolled into view; the pane's
+// text stays exactly the listing.
+const BLOCK_LINES = 1000;
+
+function showlisting(listing) {
+  const pre = $("listing");
+  if (listing.length < 200000) {
+    pre.textContent = listing;
+    return;
+  }
+  const parts = document.createDocumentFragment();
+  let at = 0;
+  while (at < listing.length) {
+    let end = at;
+    for (let n = 0; n < BLOCK_LINES && end < listing.length; n++) {
+      const nl = listing.indexOf("\n", end);
+      end = nl < 0 ? listing.length : nl + 1;
+    }
+    const span = document.createElement("span");
+    span.className = "block";
+    span.textContent = listing.slice(at, end);
+    parts.appendChild(span);
+    at = end;
+  }
+  pre.textContent = "";
+  pre.appendChild(parts);
+}
+
 function show(r) {
   state.result = r;
   state.checks++;
@@ -209,11 +238,12 @@ function show(r) {
     stopped: ["stopped", `S O R R Y: stopped by a fatal error${n ? ` (${n} error${n === 1 ? "" : "s"} shown)` : ""}`],
   };
   const [kind, text] = verdicts[r.verdict] || ["problem", r.fault || "The check could not be finished."];
-  setverdict(kind, text);
+  const nw = (r.warnings || []).length;
+  setverdict(kind, nw ? `${text}; ${nw} warning${nw === 1 ? "" : "s"}` : text);
   $("verdict").dataset.status = String(r.status);
   const listing = r.listingBase64 !== undefined ? new TextDecoder().decode(b64bytes(r.listingBase64)) : r.listing;
   state.listingBytes = r.listingBase64 !== undefined ? b64bytes(r.listingBase64) : null;
-  $("listing").textContent = listing;
+  showlisting(listing);
   $("download").disabled = false;
   const doc = view.state.doc;
   const diags = r.diagnostics.map((d) => {
@@ -238,13 +268,16 @@ function show(r) {
   window.dispatchEvent(new CustomEvent("quor:checked", { detail: { id: state.latest } }));
 }
 
-// The list of errors beside the listing: each one a button that puts the
-// cursor on it.
+// The lists of errors and warnings beside the listing: each one a button
+// that puts the cursor on it, with its explanations under it.
 function showerrors(r) {
-  const ul = $("errors");
+  fill($("errors"), $("errors-heading"), r.diagnostics);
+  fill($("warnings"), $("warnings-heading"), r.warnings || []);
+}
+
+function fill(ul, heading, ds) {
   ul.textContent = "";
-  const doc = view.state.doc;
-  for (const d of r.diagnostics) {
+  for (const d of ds) {
     const li = document.createElement("li");
     const b = document.createElement("button");
     b.type = "button";
@@ -255,7 +288,7 @@ function showerrors(r) {
       view.focus();
     });
     li.appendChild(b);
-    for (const note of d.notes || []) {
+    for (const note of [...(d.related || []), ...(d.notes || [])]) {
       const p = document.createElement("p");
       p.className = "note";
       p.textContent = note;
@@ -263,8 +296,7 @@ function showerrors(r) {
     }
     ul.appendChild(li);
   }
-  void doc;
-  $("errors-heading").hidden = r.diagnostics.length === 0;
+  heading.hidden = ds.length === 0;
 }
 
 // The thesis that remains at the cursor inside a reasoning: that after the
@@ -342,6 +374,7 @@ const view = new EditorView({
       EditorView.updateListener.of((u) => {
         if (u.docChanged && !loading) {
           state.exact = null;
+          $("example").value = "";
           setnotice("");
           request(textbytes());
         } else if (u.selectionSet) {
@@ -366,6 +399,7 @@ function setnotice(text) {
 // is checked as it is, and shown with replacement characters.  `note` is
 // said above the editor.
 function load(bytes, note = "") {
+  $("example").value = "";
   let text;
   let exact = null;
   try {
@@ -396,7 +430,10 @@ function loadfragment(fallback) {
   if (b === null) return false;
   if (b instanceof Error) {
     const why = "The share link could not be read: " + b.message + ".";
-    if (fallback) load(encoder.encode(fallback[1]), why + " The example " + fallback[0] + " is shown instead.");
+    if (fallback) {
+      load(encoder.encode(fallback[1]), why + " The example " + fallback[0] + " is shown instead.");
+      $("example").value = fallback[0];
+    }
     else setnotice(why + " The text is left as it was.");
     return true;
   }
@@ -408,6 +445,11 @@ function loadfragment(fallback) {
 
 function fillexamples() {
   const sel = $("example");
+  const own = document.createElement("option");
+  own.value = "";
+  own.textContent = "(your text)";
+  own.hidden = true;
+  sel.appendChild(own);
   for (const [name] of examples) {
     const o = document.createElement("option");
     o.value = name;
@@ -418,6 +460,7 @@ function fillexamples() {
     const e = examples.find(([n]) => n === sel.value);
     if (e) {
       load(encoder.encode(e[1]));
+      sel.value = e[0];
       history.replaceState(null, "", location.pathname + location.search);
     }
   });

@@ -40,6 +40,14 @@ function native(bytes) {
   return { listing: r.stdout, status: r.status };
 }
 
+// The command line's JSON record of the same text, without its file name.
+function nativejson(bytes) {
+  const r = spawnSync(bin, ["--format=json", "-"], { input: bytes, maxBuffer: 1 << 28 });
+  const f = JSON.parse(r.stdout.toString("utf8")).files[0];
+  delete f.file;
+  return f;
+}
+
 function casefiles(dir) {
   const out = [];
   for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
@@ -102,6 +110,9 @@ const shown = (page) =>
     status: document.getElementById("verdict").dataset.status,
     kind: document.getElementById("verdict").dataset.kind,
     exact: window.quorPlayground.listingBytes ? Array.from(window.quorPlayground.listingBytes) : null,
+    record: window.quorPlayground.result,
+    errors: document.querySelectorAll("#errors li").length,
+    warnings: document.querySelectorAll("#warnings li").length,
     text: window.quorPlayground.view.state.doc.toString(),
   }));
 
@@ -125,6 +136,13 @@ async function compare(page, name, bytes) {
       return false;
     }
   })();
+  // the page's record is the command line's --format=json record, and its
+  // lists show every error and warning
+  const record = { ...got.record };
+  delete record.file;
+  const wantrecord = nativejson(bytes);
+  check(JSON.stringify(record) === JSON.stringify(wantrecord), `${name}: the record is that of --format=json`, firstdiff(JSON.stringify(wantrecord), JSON.stringify(record)));
+  check(got.errors === wantrecord.diagnostics.length && got.warnings === wantrecord.warnings.length, `${name}: every error and warning listed`);
   if (valid) {
     check(got.listing === want.listing.toString("utf8"), `${name}: listing`, firstdiff(want.listing.toString("utf8"), got.listing));
     check(got.text === bytes.toString("utf8"), `${name}: the editor holds the text as it is`);
@@ -280,6 +298,10 @@ await page.bringToFront();
   const got = await shown(page);
   check(got.kind === "accepted" && got.text === small, "cancel: the last edit's result is shown", got.kind);
   console.log(`cancel: ${restarts} worker restart(s) for a ${(big.length / 1e6).toFixed(1)} MB text`);
+  // and the big text on its own gets its whole listing, the pane's text
+  const t = Date.now();
+  await compare(page, "a text of many megabytes", big);
+  console.log(`a ${(big.length / 1e6).toFixed(1)} MB text: checked and shown in ${Date.now() - t} ms`);
 }
 
 // 5. a screenshot with errors, and the accessibility scan
