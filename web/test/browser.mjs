@@ -304,11 +304,32 @@ await page.bringToFront();
   console.log(`a ${(big.length / 1e6).toFixed(1)} MB text: checked and shown in ${Date.now() - t} ms`);
 }
 
+// 4b. a file opened from disk is checked byte for byte, and the download
+// is the exact listing
+{
+  const file = path.join(root, "tests", "cases", "spine", "binary-bytes-in-comments.in");
+  const input = await page.$("#open");
+  await input.uploadFile(file);
+  await page.waitForFunction(() => window.quorPlayground.exact !== null);
+  await settled(page);
+  const dir = fs.mkdtempSync(path.join(site, "download-"));
+  const cdp = await page.createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+  await page.click("#download");
+  const saved = path.join(dir, "text.lst");
+  for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
+  const want = native(fs.readFileSync(file)).listing;
+  check(fs.existsSync(saved) && fs.readFileSync(saved).equals(want), "open and download: the listing of the file's bytes, byte for byte");
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
 // 5. a screenshot with errors, and the accessibility scan
 {
   await page.select("#example", "mistakes");
   await settled(page);
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  const notes = await page.$$eval("#errors .note", (es) => es.map((e) => e.textContent));
+  check(notes.some((n) => n.startsWith("in the case where")), "explanations: the case not refuted stands under a Not accepted", notes.join("\n"));
   await page.screenshot({ path: path.join(site, "screenshot.png") });
   await page.addScriptTag({ path: path.join(here, "..", "node_modules", "axe-core", "axe.min.js") });
   const found = await page.evaluate(async () => {
