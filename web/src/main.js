@@ -468,7 +468,12 @@ function fillexamples() {
 
 $("share").addEventListener("click", async () => {
   const frag = shareFragment(textbytes());
-  history.replaceState(null, "", frag);
+  try {
+    history.replaceState(null, "", frag);
+  } catch (e) {
+    $("share-status").textContent = "This text is too long for a link here; download it or send the file.";
+    return;
+  }
   const link = $("share-link");
   link.value = location.href;
   link.hidden = false;
