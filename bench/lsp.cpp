@@ -1,0 +1,184 @@
+// The language server under edits: the time from sending a didChange of the
+// library bench text to reading its publishDiagnostics, and the server's
+// resident memory as the edits go on.  Run by bench/lsp.sh:
+//   lsp-bench BIN TEXT EDITS MEMEDITS
+// Each edit inserts a blank in the middle of the text or takes it out again,
+// so the text stays the same text; each is sent when the diagnostics of the
+// one before have arrived.
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+
+int to = -1, from = -1;
+pid_t child = -1;
+std::string buf;
+
+void sendmsg(const json &m)
+{
+    std::string b = m.dump();
+    std::string f = "Content-Length: " + std::to_string(b.size()) + "\r\n\r\n" + b;
+    for (size_t n = 0; n < f.size();) {
+        ssize_t w = write(to, f.data() + n, f.size() - n);
+        if (w <= 0) {
+            perror("write");
+            exit(1);
+        }
+        n += static_cast<size_t>(w);
+    }
+}
+
+json readmsg()
+{
+    for (;;) {
+        size_t h = buf.find("\r\n\r\n");
+        if (h != std::string::npos) {
+            size_t len = std::stoul(buf.substr(buf.find(':') + 1, h));
+            if (buf.size() >= h + 4 + len) {
+                json m = json::parse(buf.substr(h + 4, len));
+                buf.erase(0, h + 4 + len);
+                return m;
+            }
+        }
+        char tmp[65536];
+        ssize_t n = read(from, tmp, sizeof tmp);
+        if (n <= 0) {
+            fprintf(stderr, "the server ended\n");
+            exit(1);
+        }
+        buf.append(tmp, static_cast<size_t>(n));
+    }
+}
+
+// Reads until the diagnostics of version v.
+json diagnostics(long v)
+{
+    for (;;) {
+        json m = readmsg();
+        if (m.value("method", "") == "textDocument/publishDiagnostics" &&
+            m["params"].value("version", -1L) == v)
+            return m;
+    }
+}
+
+long rsskb()
+{
+    std::ifstream f("/proc/" + std::to_string(child) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 5) {
+        fprintf(stderr, "usage: lsp-bench BIN TEXT EDITS MEMEDITS\n");
+        return 2;
+    }
+    std::ifstream tf(argv[2], std::ios::binary);
+    std::stringstream ts;
+    ts << tf.rdbuf();
+    std::string text = ts.str();
+    long edits = std::stol(argv[3]), memedits = std::stol(argv[4]);
+
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0)
+        return 1;
+    child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        execl(argv[1], argv[1], "--lsp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    to = in[1];
+    from = out[0];
+
+    sendmsg({{"jsonrpc", "2.0"},
+             {"id", 1},
+             {"method", "initialize"},
+             {"params", {{"capabilities", json::object()}}}});
+    readmsg();
+    sendmsg({{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", json::object()}});
+    const std::string uri = "file:///library.txt";
+    sendmsg({{"jsonrpc", "2.0"},
+             {"method", "textDocument/didOpen"},
+             {"params",
+              {{"textDocument",
+                {{"uri", uri}, {"languageId", "quorliand"}, {"version", 1}, {"text", text}}}}}});
+    json first = diagnostics(1);
+    size_t ndiag = first["params"]["diagnostics"].size();
+    long rss1 = rsskb();
+
+    // The middle line, and an edit at its start.
+    long lines = std::count(text.begin(), text.end(), '\n');
+    long mid = lines / 2;
+    std::vector<double> ms;
+    long version = 1;
+    std::vector<std::pair<long, long>> rss;
+    long total = std::max(edits, memedits);
+    for (long i = 0; i < total; i++) {
+        bool insert = i % 2 == 0;
+        json range = {{"start", {{"line", mid}, {"character", 0}}},
+                      {"end", {{"line", mid}, {"character", insert ? 0 : 1}}}};
+        version++;
+        auto t0 = Clock::now();
+        sendmsg({{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params",
+                  {{"textDocument", {{"uri", uri}, {"version", version}}},
+                   {"contentChanges", {{{"range", range}, {"text", insert ? " " : ""}}}}}}});
+        json d = diagnostics(version);
+        auto t1 = Clock::now();
+        if (i < edits)
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (d["params"]["diagnostics"].size() != ndiag) {
+            fprintf(stderr, "edit %ld: %zu diagnostics, not %zu\n", i,
+                    d["params"]["diagnostics"].size(), ndiag);
+            return 1;
+        }
+        if (i + 1 == 1 || i + 1 == 1000 || (i + 1) % 2500 == 0)
+            rss.push_back({i + 1, rsskb()});
+    }
+    sendmsg({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}});
+    sendmsg({{"jsonrpc", "2.0"}, {"method", "exit"}});
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    std::sort(ms.begin(), ms.end());
+    auto q = [&](double p) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))];
+    };
+    printf("text: %s (%zu bytes, %zu diagnostics)\n", argv[2], text.size(), ndiag);
+    printf("didChange -> publishDiagnostics over %zu edits: median %.3f ms, 99th percentile %.3f "
+           "ms, max %.3f ms\n",
+           ms.size(), q(0.5), q(0.99), ms.back());
+    printf("resident memory: %ld kB after opening", rss1);
+    for (auto [n, kb] : rss)
+        printf(", %ld kB after %ld edits", kb, n);
+    printf("\nserver exit status: %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return 0;
+}
