@@ -1,5 +1,9 @@
 #!/bin/sh
-# Fuzzes the whole program: sh tools/fuzz.sh SECONDS [JOBS]
+# Fuzzes the whole program: sh tools/fuzz.sh SECONDS [JOBS] [lsp]
+#
+# With "lsp", the target is the language server (quorliand --lsp reading a
+# session on standard input), seeded with framed sessions
+# (tests/fuzz/lspseeds.sh), and the output goes to build-fuzz/lsp/.
 #
 # Builds quorliand with the fuzzer's instrumentation and with
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/, makes the
@@ -15,9 +19,12 @@
 # The previous campaign's output is kept as build-fuzz/out.prev (triage its
 # findings before the next campaign replaces it).
 set -e
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: sh tools/fuzz.sh SECONDS [JOBS]" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 3 ] || { echo "usage: sh tools/fuzz.sh SECONDS [JOBS] [lsp]" >&2; exit 2; }
 secs=$1
 jobs=${2:-1}
+mode=${3:-}
+args=""
+[ "$mode" = lsp ] && args="--lsp"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
@@ -36,6 +43,8 @@ cc=afl-clang-fast
 command -v afl-clang-lto >/dev/null 2>&1 && cc=afl-clang-lto
 dir=$root/build-fuzz
 mkdir -p "$dir/log"
+out=$dir/out
+[ "$mode" = lsp ] && out=$dir/lsp
 # Builds target quorliand in $1 with the cmake options that follow; the
 # compilers' chatter goes to the log, which is shown when the build fails.
 build() {
@@ -56,19 +65,23 @@ unset AFL_LLVM_CMPLOG
 # The seeds, with the inputs the previous campaign kept, reduced to a set of
 # the same coverage.
 rm -rf "$dir/seeds" "$dir/seeds.all"
-sh tests/fuzz/mkseeds.sh "$dir/seeds.all"
-if [ -d "$dir/out" ]; then
-  rm -rf "$dir/out.prev"
-  mv "$dir/out" "$dir/out.prev"
+if [ "$mode" = lsp ]; then
+  sh tests/fuzz/lspseeds.sh "$dir/seeds.all"
+else
+  sh tests/fuzz/mkseeds.sh "$dir/seeds.all"
+fi
+if [ -d "$out" ]; then
+  rm -rf "$out.prev"
+  mv "$out" "$out.prev"
 fi
 n=0
-for f in "$dir"/out.prev/*/queue/id:*; do
+for f in "$out".prev/*/queue/id:*; do
   [ -f "$f" ] || continue
   n=$((n + 1))
   cp "$f" "$dir/seeds.all/prev-$n"
 done
 ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1 \
-  afl-cmin -i "$dir/seeds.all" -o "$dir/seeds" -m none -t 5000 -- "$dir/asan/quorliand" \
+  afl-cmin -i "$dir/seeds.all" -o "$dir/seeds" -m none -t 5000 -- "$dir/asan/quorliand" $args \
   > "$dir/log/cmin.log" 2>&1
 echo "$(ls "$dir/seeds" | wc -l) seeds after reduction (of $(ls "$dir/seeds.all" | wc -l))"
 
@@ -96,8 +109,8 @@ while [ "$i" -lt "$jobs" ]; do
     role="-S f$i -p $p"
   fi
   # shellcheck disable=SC2086
-  afl-fuzz -i "$dir/seeds" -o "$dir/out" $role -x tests/fuzz/quorliand.dict \
-           -m none -t 1000 -V "$secs" -- "$dir/asan/quorliand" \
+  afl-fuzz -i "$dir/seeds" -o "$out" $role -x tests/fuzz/quorliand.dict \
+           -m none -t 1000 -V "$secs" -- "$dir/asan/quorliand" $args \
            > "$dir/log/f$i.log" 2>&1 &
   i=$((i + 1))
 done
@@ -107,13 +120,13 @@ end=$(date +%s)
 execs=0
 crashes=0
 hangs=0
-for s in "$dir"/out/*/fuzzer_stats; do
+for s in "$out"/*/fuzzer_stats; do
   [ -f "$s" ] || continue
   e=$(sed -n 's/^execs_done *: *//p' "$s")
   execs=$((execs + ${e:-0}))
 done
-for f in "$dir"/out/*/crashes/id:*; do [ -f "$f" ] && crashes=$((crashes + 1)); done
-for f in "$dir"/out/*/hangs/id:*; do [ -f "$f" ] && hangs=$((hangs + 1)); done
+for f in "$out"/*/crashes/id:*; do [ -f "$f" ] && crashes=$((crashes + 1)); done
+for f in "$out"/*/hangs/id:*; do [ -f "$f" ] && hangs=$((hangs + 1)); done
 echo "instances: $jobs, wall time: $((end - start)) s"
 times > "$dir/log/times"
 echo "CPU time of the instances and the runs (user, system): $(tail -n 1 "$dir/log/times")"

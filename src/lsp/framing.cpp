@@ -104,13 +104,14 @@ bool FrameReader::step(std::vector<Frame> &out)
             if (!iequals(trim(line.substr(0, colon)), "content-length"))
                 continue;
             std::string_view v = trim(line.substr(colon + 1));
+            // More digits than any length a client could send is no length.
             long n = 0;
-            bool digits = !v.empty() && v.size() <= 12;
-            for (char c : v) {
-                if (c < '0' || c > '9')
+            bool digits = !v.empty() && v.size() <= 15;
+            for (size_t k = 0; digits && k < v.size(); k++) {
+                if (v[k] < '0' || v[k] > '9')
                     digits = false;
                 else
-                    n = n * 10 + (c - '0');
+                    n = n * 10 + (v[k] - '0');
             }
             if (!digits || len >= 0)
                 bad = true;

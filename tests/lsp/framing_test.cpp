@@ -72,6 +72,10 @@ TEST(Framing, MessagesAndFaults)
          "Content-Length: 99999999999\r\n\r\n" + std::string(100, 'x'),
          {"!", "!"}},
         {"trailing line ends are no fault", msg("1") + "\r\n", {"+1"}},
+        // Found by fuzzing: a length of more digits than a long holds.
+        {"a length past any number",
+         "Content-Length: 11202011211111213210000\r\n\r\n" + msg("ok"),
+         {"!", "+ok"}},
     };
     for (const Case &c : cases)
         for (size_t chunk : {size_t{1}, size_t{7}, c.stream.size() + 1})

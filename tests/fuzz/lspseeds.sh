@@ -1,0 +1,47 @@
+#!/bin/sh
+# Writes the seed corpus of the language server's fuzzing into DIR: for each
+# example, a whole session (initialize, the text opened, an incremental
+# change, every request at a few positions, shutdown, exit) in the base
+# protocol's frames, and the framed session of the command-line case.
+set -e
+[ $# = 1 ] || { echo "usage: sh tests/fuzz/lspseeds.sh DIR" >&2; exit 2; }
+root=$(cd "$(dirname "$0")/../.." && pwd)
+dir=$1
+mkdir -p "$dir"
+cp "$root/tests/cases/cli/lsp-session.in" "$dir/session-cli"
+python3 - "$root" "$dir" <<'PY'
+import glob, json, os, sys
+root, out = sys.argv[1], sys.argv[2]
+def frame(m):
+    b = json.dumps(m).encode()
+    return b"Content-Length: %d\r\n\r\n" % len(b) + b
+for n, path in enumerate(sorted(glob.glob(os.path.join(root, "examples", "*.txt")))):
+    text = open(path, encoding="utf-8").read()
+    uri = "file:///t"
+    msgs = [
+        {"jsonrpc": "2.0", "id": 1, "method": "initialize",
+         "params": {"capabilities": {"general": {"positionEncodings": ["utf-8"]} if n % 2 else {}}}},
+        {"jsonrpc": "2.0", "method": "initialized", "params": {}},
+        {"jsonrpc": "2.0", "method": "textDocument/didOpen",
+         "params": {"textDocument": {"uri": uri, "languageId": "quorliand", "version": 1, "text": text}}},
+        {"jsonrpc": "2.0", "method": "textDocument/didChange",
+         "params": {"textDocument": {"uri": uri, "version": 2},
+                    "contentChanges": [{"range": {"start": {"line": 3, "character": 2},
+                                                  "end": {"line": 3, "character": 4}}, "text": "by A1, "}]}},
+    ]
+    i = 2
+    for line, ch in ((5, 3), (10, 8), (14, 20)):
+        for method in ("definition", "references", "hover", "completion"):
+            msgs.append({"jsonrpc": "2.0", "id": i, "method": "textDocument/" + method,
+                         "params": {"textDocument": {"uri": uri},
+                                    "position": {"line": line, "character": ch}}})
+            i += 1
+    msgs.append({"jsonrpc": "2.0", "id": i, "method": "textDocument/documentSymbol",
+                 "params": {"textDocument": {"uri": uri}}})
+    msgs.append({"jsonrpc": "2.0", "method": "textDocument/didClose", "params": {"textDocument": {"uri": uri}}})
+    msgs.append({"jsonrpc": "2.0", "id": i + 1, "method": "shutdown"})
+    msgs.append({"jsonrpc": "2.0", "method": "exit"})
+    with open(os.path.join(out, "session-%s" % os.path.basename(path)), "wb") as f:
+        f.write(b"".join(frame(m) for m in msgs))
+PY
+echo "$(ls "$dir" | wc -l) seeds in $dir"
