@@ -221,30 +221,36 @@ await page.bringToFront();
 
 // 2b. the thesis at the cursor inside a proof
 {
-  const text = fs.readFileSync(path.join(root, "examples", "proofs.txt"), "utf8");
-  await page.evaluate((h) => {
-    location.hash = h;
-  }, "#src=" + Buffer.from(text).toString("base64url"));
-  await settled(page);
-  const at = (needle, shift) =>
-    page.evaluate(
-      (pos) => {
-        const v = window.quorPlayground.view;
-        v.dispatch({ selection: { anchor: pos } });
-        const box = document.getElementById("thesis");
-        return box.hidden ? null : document.getElementById("thesis-text").textContent;
-      },
-      text.indexOf(needle) + shift,
-    );
+  const proofs = fs.readFileSync(path.join(root, "examples", "proofs.txt"), "utf8");
+  const nested = [
+    "environ", "  reserve x for T;", "  A1: for x holds P[x];", "  given a being T", "begin",
+    "  P[a] & (P[a] or Q[a])", "  proof", "    thus P[a] by A1;", "    thus P[a] or Q[a]", "    proof",
+    "      assume not P[a];", "      thus Q[a] by A1, _PREVIOUS", "    end", "  end", "",
+  ].join("\n");
+  // [text, what the cursor stands before, how far into it, the thesis shown]
   const cases = [
-    ["    let y be T;", 0, "for x being T holds P[x] implies R[x]"], // right after "proof"
-    ["    assume H: P[y];", 0, "P[y] implies R[y]"],
-    ["    H1: Q[y] by A1, H;", 4, "R[y]"], // inside a step: the thesis before it
-    ["  P[a] implies R[a] by T1;", 0, null], // after the proof's end
-    ["environ", 0, null],
+    [proofs, "    let y be T;", 0, "for x being T holds P[x] implies R[x]"], // right after "proof"
+    [proofs, "    assume H: P[y];", 0, "P[y] implies R[y]"],
+    [proofs, "    H1: Q[y] by A1, H;", 4, "R[y]"], // inside a step: the thesis before it
+    [proofs, "  P[a] implies R[a] by T1;", 0, null], // after the proof's end
+    [proofs, "environ", 0, null],
+    [nested, "    thus P[a] or Q[a]", 0, "P[a] or Q[a]"],
+    [nested, "      thus Q[a]", 0, "Q[a]"], // in the inner proof
+    [nested, "\n  end", 0, "nothing is left to prove"], // after the inner proof, in the outer one
   ];
-  for (const [needle, shift, want] of cases) {
-    const got = await at(needle, shift);
+  let shown = null;
+  for (const [text, needle, shift, want] of cases) {
+    if (shown !== text) {
+      await page.evaluate((h) => {
+        location.hash = h;
+      }, "#src=" + Buffer.from(text).toString("base64url"));
+      await settled(page);
+      shown = text;
+    }
+    const got = await page.evaluate((pos) => {
+      window.quorPlayground.view.dispatch({ selection: { anchor: pos } });
+      return document.getElementById("thesis").hidden ? null : document.getElementById("thesis-text").textContent;
+    }, text.indexOf(needle) + shift);
     check(got === want, `thesis at ${JSON.stringify(needle.trim())}`, `shown ${JSON.stringify(got)}, expected ${JSON.stringify(want)}`);
   }
 }
