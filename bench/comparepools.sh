@@ -18,11 +18,11 @@ build() {  # SOURCE-TREE OUT
   cmake -S "$1" -B "$2.build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$2.build" -j4 --target quorliand >/dev/null
   g++ -std=c++20 -O2 -I"$1/src" -c "$here/pooltrace.cpp" -o "$2.trace.o"
-  main=$(find "$2.build/CMakeFiles/quorliand.dir" -name main.cpp.o)
-  face=""
-  [ -f "$2.build/libquorface.a" ] && face="$2.build/libquorface.a"
-  g++ -o "$2" "$main" "$2.trace.o" $face \
-      "$2.build/libquorcore.a" -Wl,--wrap=_Z10checkinfer5Token
+  # the binary's own link line, with the trace after its first object
+  link=$(cat "$2.build/CMakeFiles/quorliand.dir/link.txt")
+  main=$(printf '%s\n' $link | grep '\.o$' | head -n 1)
+  (cd "$2.build" && $(printf '%s\n' $link | sed -e "s|^$main\$|$main $2.trace.o|" \
+      -e "s|^quorliand\$|$2|") -Wl,--wrap=_Z10checkinfer5Token)
 }
 mkdir "$work/old-src"
 git -C "$root" archive "$rev" | tar -x -C "$work/old-src"
