@@ -5,6 +5,7 @@
 #include "internal.h"
 
 #include "../analyzer/analyzer.h"
+#include <cstdint>
 #include <cstring>
 
 static int sntok(int k)
@@ -66,32 +67,141 @@ static int lowbit(evalset m)
     return __builtin_ctz(m);
 }
 
+// Refutations kept within a check.  Given the check form and the basic
+// sentences, whether refute closes an evaluation, and what it does to the
+// tables on the way, follow from the marks of the basic sentences in
+// `readset` (the equalities, whose true ones make the classes, the basic
+// sentences with mates and their mates, the universal ones and those their
+// searches read) and from the kept searches, which its gencontra calls meet
+// or make.  An evaluation closed with no search left unkept is written down
+// by those marks with the kept searches its calls met, in order; a later
+// evaluation with the same marks there is closed by meeting the same ones.
+constexpr int REFUTESLOTS = 128; // a power of two
+constexpr int REFUTEPROBES = 8;
+constexpr int REFUTEMIN = 8; // the evaluations from which a check keeps them
+struct RefuteEntry {
+    int gen; // the check that wrote it, 0 for none
+    evalset tm, fm;
+    int ncalls;
+    int calls[MAXBASICS];
+};
+static RefuteEntry refuted[REFUTESLOTS];
+static int refutegen = 0;
+static bool refuting = false; // the check keeps them
+static evalset readset = 0;
+
+static int refuteslot(evalset tm, evalset fm)
+{
+    std::uint64_t h = (std::uint64_t(tm) << 32 | fm) * 0x9e3779b97f4a7c15ull;
+    return static_cast<int>(h >> 57) & (REFUTESLOTS - 1);
+}
+
+// Starts keeping refutations for a check whose first evaluation is G.
+static void keeprefutes(int G)
+{
+    refuting = false;
+    int n = 0;
+    for (int e = G; e >= 0 && e < MAXEVALS && n < REFUTEMIN; e = nexteval[e])
+        ++n;
+    if (n < REFUTEMIN)
+        return;
+    ++refutegen;
+    refuting = true;
+    readset = eqheads | forheads | withmates;
+    int top = topbasic();
+    for (int k = 0; k <= top; k++) {
+        if ((withmates >> k) & 1)
+            readset |= mates[k];
+        if ((forheads >> k) & 1)
+            readset |= searchreads(basics[k].start);
+    }
+}
+
 // Tries to close evaluation e: a false equality inside one class, two
 // complementary basic sentences equal modulo the classes, or a false
 // instance of a true universal basic sentence.  The basic sentences are
 // taken in table order, and only those e assigns can close it.
+static int closes(evalset tm, evalset fm, const Token &loc);
+
+// The classes of an evaluation follow from the equalities it makes true:
+// they are made when a test reads them (makeclasses), and not again while
+// those equalities stay the same.  classesmade: the classes are those of
+// the true equalities classeqt; wanteqt: the true equalities of the
+// evaluation being refuted.
+static bool classesmade = false;
+static evalset classeqt = 0;
+static evalset wanteqt = 0;
+
+static void makeclasses()
+{
+    if (classesmade && classeqt == wanteqt)
+        return;
+    resetclasses();
+    for (evalset m = wanteqt; m != 0; m &= m - 1) {
+        int s = basics[lowbit(m)].start;
+        mergeclasses(check[s + 1].val, check[s + 2].val);
+    }
+    classeqt = wanteqt;
+    classesmade = true;
+}
+
 static int refute(int e, const Token &loc)
 {
-    resetclasses();
     int top = topbasic();
     evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
     evalset fm = evals[e].falseset & all;                     // marked '+'
     evalset tm = evals[e].trueset & ~evals[e].falseset & all; // marked '*'
-    // the marks of the previous evaluation of the check stay where they agree
-    evalset changed = all;
-    if (marksgiven)
-        changed = (tm ^ givent) | (fm ^ givenf);
-    for (evalset m = changed; m != 0; m &= m - 1) {
-        int k = lowbit(m);
-        basics[k].mark = (fm >> k) & 1 ? MARKFALSE : (tm >> k) & 1 ? MARKTRUE : MARKNONE;
+    // the first evaluation of the walk writes every mark; the later ones
+    // are written where they differ when they are read (writemarks)
+    if (!marksgiven) {
+        for (evalset m = all; m != 0; m &= m - 1) {
+            int k = lowbit(m);
+            basics[k].mark = (fm >> k) & 1 ? MARKFALSE : (tm >> k) & 1 ? MARKTRUE : MARKNONE;
+        }
+        markedt = tm;
+        markedf = fm;
     }
     givent = tm;
     givenf = fm;
     marksgiven = true;
-    for (evalset m = tm & eqheads; m != 0; m &= m - 1) {
-        int s = basics[lowbit(m)].start;
-        mergeclasses(check[s + 1].val, check[s + 2].val);
+    wanteqt = tm & eqheads;
+    if (!refuting)
+        return closes(tm, fm, loc);
+    evalset tk = tm & readset, fk = fm & readset;
+    int slot = refuteslot(tk, fk);
+    int free = -1;
+    for (int i = 0; i < REFUTEPROBES; i++) {
+        RefuteEntry &r = refuted[(slot + i) & (REFUTESLOTS - 1)];
+        if (r.gen != refutegen) {
+            free = (slot + i) & (REFUTESLOTS - 1);
+            break;
+        }
+        if (r.tm == tk && r.fm == fk) {
+            for (int c = 0; c < r.ncalls; c++)
+                meetsearch(r.calls[c]);
+            return 1;
+        }
     }
+    int calls[MAXBASICS];
+    tracesearches(calls, MAXBASICS);
+    int closed = closes(tm, fm, loc);
+    int ncalls = endtrace();
+    if (closed && ncalls >= 0 && free >= 0) {
+        RefuteEntry &r = refuted[free];
+        r.gen = refutegen;
+        r.tm = tk;
+        r.fm = fk;
+        r.ncalls = ncalls;
+        memcpy(r.calls, calls, sizeof(int) * ncalls);
+    }
+    return closed;
+}
+
+// The tests of refute on an evaluation with the marks tm and fm, the
+// classes made.
+static int closes(evalset tm, evalset fm, const Token &loc)
+{
+    makeclasses();
     // with the mates found, only a false equality, a sentence with mates or a
     // true universal sentence can close e
     evalset tried = fm | tm;
@@ -165,25 +275,32 @@ static void judge(const Token &loc)
     int G = neweval(loc);
     if (G == -1)
         return;
-    keybasics(true); // the table of basic sentences is empty
+    keybasics(true);   // the table of basic sentences is empty
+    evalset gbits = 0; // the basic sentences G's members constrain, or more
     for (int j = 0; j <= p && G != -2; j++) {
         int D = whentrue(1, loc);
-        G = D == -2 ? -2 : matchlists(G, D, loc);
+        G = D == -2 ? -2 : matchlists(G, D, loc, &gbits);
     }
     keybasics(false);
     if (G == -2)
         return;
     findheads();
     marksgiven = false;
+    classesmade = false;
+    wanteqt = 0;
     // with one evaluation, finding the mates would cost as much as the walk
     if (G >= 0 && G < MAXEVALS && nexteval[G] != -1) {
         findmates();
         keepsearches(true);
+        keeprefutes(G);
     } else {
         matesfound = false;
+        refuting = false;
     }
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
         if (!refute(e, loc)) {
+            makeclasses();
+            writemarks();
             marksgiven = false;
             int before = recorded();
             recorderr(ERR_NOTACCEPTED, loc.line, 999);
@@ -192,6 +309,8 @@ static void judge(const Token &loc)
             return;
         }
     }
+    makeclasses();
+    writemarks();
     marksgiven = false;
 }
 
@@ -202,6 +321,13 @@ void resetchecker()
     memset(mates, 0, sizeof mates);
     withmates = 0;
     matesfound = false;
+    memset(refuted, 0, sizeof refuted);
+    refutegen = 0;
+    refuting = false;
+    readset = 0;
+    classesmade = false;
+    classeqt = 0;
+    wanteqt = 0;
     resetform();
     resetevals();
     resetinsts();

@@ -176,9 +176,16 @@ static evalset listbits(int list)
 // a member of b is consistent and no union subsumes another, so inserteval
 // would walk the whole result each time and find nothing to drop: the records
 // are taken from the pool and linked in the same order without the walk.
-int matchlists(int a, int b, const Token &loc)
+// A caller that builds a list by products keeps in *abits the basic
+// sentences the members of a constrain, or more: more only sends a product
+// the longer way, to the same list.
+int matchlists(int a, int b, const Token &loc, evalset *abits)
 {
-    if (!evalok(a) || !evalok(b) || (listbits(a) & listbits(b)) != 0)
+    evalset bb = listbits(b);
+    evalset ab = abits != nullptr ? *abits : listbits(a);
+    if (abits != nullptr)
+        *abits = ab | bb;
+    if (!evalok(a) || !evalok(b) || (ab & bb) != 0)
         return matchevals(a, b, loc);
     int result = -1;
     bool done = productlists<EvalPool>(a, b, [&result, &loc](int x, int y) {
@@ -235,6 +242,7 @@ int whentrue(int want, const Token &loc)
     }
     if (head == CONJSY) {
         int acc = -1;
+        evalset accbits = 0; // those acc's members constrain, or more
         if (T) {
             acc = neweval(loc);
             if (acc == -1)
@@ -247,7 +255,7 @@ int whentrue(int want, const Token &loc)
             if (r == -2)
                 return -2;
             if (T) {
-                acc = matchlists(acc, r, loc);
+                acc = matchlists(acc, r, loc, &accbits);
                 if (acc == -2)
                     return -2;
             } else {

@@ -168,6 +168,20 @@ static int runs = 0;         // gencontra calls so far
 bool marksgiven = false;
 evalset givent = 0;
 evalset givenf = 0;
+evalset markedt = 0;
+evalset markedf = 0;
+
+void writemarks()
+{
+    if (!marksgiven)
+        return;
+    for (evalset m = (givent ^ markedt) | (givenf ^ markedf); m != 0; m &= m - 1) {
+        int k = __builtin_ctz(m);
+        basics[k].mark = (givenf >> k) & 1 ? MARKFALSE : (givent >> k) & 1 ? MARKTRUE : MARKNONE;
+    }
+    markedt = givent;
+    markedf = givenf;
+}
 static int bdwritten[LEVELSLOTS]; // the call that last set each level's type
 
 // The kept search whose effect the tables hold, -1 when none: the last
@@ -890,6 +904,71 @@ static void settle()
     freeinsts = k.free;
 }
 
+// The basic sentences whose marks a search from the FORSY head at start
+// reads: those its patterns can match, and the equalities.
+static evalset reads(int start)
+{
+    if (readgen[start] != checkgen) {
+        readmask[start] = 0;
+        readable(start + 1, &readmask[start]);
+        readgen[start] = checkgen;
+    }
+    if (eqmaskgen != checkgen) {
+        eqmask = 0;
+        for (int k = 0; k <= basnbr && k < MAXBASICS; k++)
+            if (basics[k].start >= 0 && basics[k].start < CHECKSIZE &&
+                check[basics[k].start].kind == EQUALSY)
+                eqmask |= evalset(1) << k;
+        eqmaskgen = checkgen;
+    }
+    return readmask[start] | eqmask;
+}
+
+evalset searchreads(int start)
+{
+    return incheck && start >= 0 && start + 1 < CHECKSIZE ? reads(start) : ~evalset(0);
+}
+
+// While a trace is on, each gencontra call writes down the kept search it
+// met or made; a call that leaves no kept search behind spoils the trace.
+static int *tracebuf = nullptr;
+static int tracecap = 0;
+static int tracelen = 0;
+static bool traceok = false;
+
+void tracesearches(int *buf, int cap)
+{
+    tracebuf = buf;
+    tracecap = cap;
+    tracelen = 0;
+    traceok = true;
+}
+
+int endtrace()
+{
+    tracebuf = nullptr;
+    return traceok ? tracelen : -1;
+}
+
+static void traced(int k)
+{
+    if (tracebuf == nullptr)
+        return;
+    if (k < 0 || tracelen >= tracecap)
+        traceok = false;
+    else
+        tracebuf[tracelen++] = k;
+}
+
+void meetsearch(int k)
+{
+    if (k != inplace) {
+        owe(k);
+        inplace = k;
+    }
+    bdnbr = 1;
+}
+
 int gencontra(int start, const Token &loc)
 {
     bool valid = start >= 0 && start + 1 < CHECKSIZE;
@@ -897,20 +976,7 @@ int gencontra(int start, const Token &loc)
     bool keepable = incheck && keeping && valid;
     int match = -1; // the kept search of this call, if any
     if (keepable) {
-        if (readgen[start] != checkgen) {
-            readmask[start] = 0;
-            readable(start + 1, &readmask[start]);
-            readgen[start] = checkgen;
-        }
-        if (eqmaskgen != checkgen) {
-            eqmask = 0;
-            for (int k = 0; k <= basnbr && k < MAXBASICS; k++)
-                if (basics[k].start >= 0 && basics[k].start < CHECKSIZE &&
-                    check[basics[k].start].kind == EQUALSY)
-                    eqmask |= evalset(1) << k;
-            eqmaskgen = checkgen;
-        }
-        evalset read = readmask[start] | eqmask;
+        evalset read = reads(start);
         if (marksgiven) {
             tm = givent & read;
             fm = givenf & read;
@@ -932,25 +998,23 @@ int gencontra(int start, const Token &loc)
                 if (kept[i].truemarks == tm && kept[i].falsemarks == fm && kept[i].trueeqs == eqs)
                     match = i;
     }
-    if (match >= 0 && match == inplace) {
-        bdnbr = 1;
-        return kept[match].found;
-    }
     if (match >= 0) {
-        owe(match);
-        inplace = match;
-        bdnbr = 1;
+        traced(match);
+        meetsearch(match);
         return kept[match].found;
     }
     settle();
+    writemarks();
     if (incheck) {
         relinkinsts();
     } else {
         freeinsts = 0;
         initinst(nextinst);
     }
-    if (!valid)
+    if (!valid) {
+        traced(-1);
         return 0;
+    }
     ++runs;
     bdnbr = 1;
     bdtype[1] = check[start].val;
@@ -961,8 +1025,10 @@ int gencontra(int start, const Token &loc)
     exhausted = false;
     arraytouched = false;
     int found = gwhenfalse(1, start + 1, loc) != -1 ? 1 : 0;
-    if (keepable && !widened && !exhausted && keep(start, tm, fm, eqs, found, depth))
+    bool kepthere = keepable && !widened && !exhausted && keep(start, tm, fm, eqs, found, depth);
+    if (kepthere)
         inplace = nkept - 1;
+    traced(kepthere ? nkept - 1 : -1);
     instdepth = MAXLEVEL;
     bdnbr = 1;
     return found;
@@ -1014,11 +1080,17 @@ void resetinsts()
     marksgiven = false;
     givent = 0;
     givenf = 0;
+    markedt = 0;
+    markedf = 0;
     memset(bdwritten, 0, sizeof bdwritten);
     inplace = -1;
     memset(owed, 0, sizeof owed);
     nowed = 0;
     memset(owedat, 0, sizeof owedat);
+    tracebuf = nullptr;
+    tracecap = 0;
+    tracelen = 0;
+    traceok = false;
     memset(firstkept, 0, sizeof firstkept);
     memset(keptgen, 0, sizeof keptgen);
     memset(lastkept, 0, sizeof lastkept);

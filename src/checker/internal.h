@@ -9,9 +9,19 @@ void checkconsts(bool on);
 // While on, a search for a false instance is kept for the later evaluations
 // of the check that meet the same marks and classes.
 void keepsearches(bool on);
+// Refutations kept within a check: the basic sentences whose marks a search
+// from the FORSY head at start reads (every one outside a check); while a
+// trace is on (tracesearches), the kept search each gencontra call met or
+// made, in cap entries of buf, and endtrace gives their number, -1 when a
+// call left no kept search behind; meetsearch(k) does what a gencontra call
+// that meets kept search k does to the tables.
+evalset searchreads(int start);
+void tracesearches(int *buf, int cap);
+int endtrace();
+void meetsearch(int k);
 // Defined with the evaluations: the product of two lists of a check, and the
 // classes put back and merged through the slots a check has changed.
-int matchlists(int a, int b, const Token &loc);
+int matchlists(int a, int b, const Token &loc, evalset *abits = nullptr);
 void relinkevals();
 void resetclasses();
 void mergeclasses(int a, int b);
@@ -24,6 +34,12 @@ void keybasics(bool on);
 extern bool marksgiven;
 extern evalset givent;
 extern evalset givenf;
+// While marksgiven is on, the marks basics[] holds are markedt and markedf,
+// which may lag behind givent and givenf; writemarks brings them up to date
+// (a search does before it reads them).
+extern evalset markedt;
+extern evalset markedf;
+void writemarks();
 
 // Each file's part of resetchecker.
 void resetform();
