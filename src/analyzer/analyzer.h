@@ -135,7 +135,11 @@ extern int labcnt;
 // Puts the count of visible labels back to n (a reasoning ends).
 void restorelabcnt(int n);
 extern int labels[MAXREFS + 1]; // the pending justification
-extern Token location;          // its report position
+struct RefPlace {
+    long line, column;
+};
+extern RefPlace refplace[MAXREFS + 1]; // where entry k of labels is cited
+extern Token location;                 // its report position
 
 void nindex(int *counter, int limitnbr);
 // Records the error of limit limitnbr at the current line, column 1, and

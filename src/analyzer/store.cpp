@@ -16,6 +16,7 @@ int sntcnt = 0;
 int prevsnt = 0;
 int labcnt = 0;
 int labels[MAXREFS + 1];
+RefPlace refplace[MAXREFS + 1];
 Token location;
 
 namespace
@@ -183,6 +184,8 @@ void addlablist(int firstref, TokenList *l)
     int k = 1;
     for (int i = firstref; i >= 0; i = next(i, l)) {
         labels[k] = findlabel(l, i);
+        Token r = cont(i, l);
+        refplace[k] = {r.line, r.column};
         if (k >= MAXREFS)
             limitstop(LIM_REFS);
         nindex(&k, LIM_REFS);

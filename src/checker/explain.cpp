@@ -170,4 +170,19 @@ void explaincase(int e, int cited, int entry)
     add(n, cited > 0 ? ", the cited sentences do not lead to a contradiction"
                      : ", the statement is false and no sentence is cited against it");
     addnote(entry, n.text);
+    // each cited sentence at its reference
+    for (int i = 1; i <= MAXREFS && labels[i] != -1; i++) {
+        int s = labels[i];
+        if (s < 1 || s > MAXSNTS)
+            continue;
+        char buf[PRINTSIZE];
+        int at = sntarray[s];
+        if (at < 0 || at >= nextfree)
+            continue;
+        printsnt(bsnt + at, nextfree - at, buf, PRINTSIZE);
+        Note l{};
+        add(l, "cited: ");
+        add(l, buf);
+        addlocation(entry, refplace[i].line, refplace[i].column, l.text);
+    }
 }

@@ -84,6 +84,11 @@ int recorded();
 // characters.  A line end in it separates two notes.
 constexpr int NOTESIZE = 1600;
 void addnote(int k, const char *text);
+// A place in the text entry k (a number recorded() gave) concerns, the
+// token at line and column, with what there is to say of it; a bounded
+// number of them is kept, each text cut with "..." to LOCTEXT - 1.
+constexpr int LOCTEXT = 240;
+void addlocation(int k, long line, long column, const char *text);
 // text becomes the note of the next entry recorded, for an error that ends
 // the check as it is recorded; an error not recorded drops it.
 void notenext(const char *text);

@@ -59,6 +59,15 @@ std::string message(int n)
     return m;
 }
 
+// The token at line and column: its byte range.
+SourceRange tokenat(long line, long column)
+{
+    long at = textoffset(line, column);
+    if (at < 0)
+        return {};
+    return {at, at + tokenlength(at)};
+}
+
 CheckResult *current = nullptr; // the result walklisting fills
 
 void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long end)
@@ -87,6 +96,10 @@ void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long 
             from = end + 1;
         }
     }
+    for (int i = 0; e.note > 0 && i < loccnt && i < MAXLOCATIONS; i++)
+        if (locations[i].entry == e.note)
+            d.locations.push_back(
+                {tokenat(locations[i].line, locations[i].column), locations[i].text});
     if (const char *why = restrictionnote(e.errnum))
         d.notes.emplace_back(why);
     if (e.errnum == ERR_NOTACCEPTED) {
@@ -106,15 +119,6 @@ void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long 
 }
 
 void noline(const char *, long, bool) {}
-
-// The token at line and column: its byte range.
-SourceRange tokenat(long line, long column)
-{
-    long at = textoffset(line, column);
-    if (at < 0)
-        return {};
-    return {at, at + tokenlength(at)};
-}
 
 CheckDiagnostic warningof(const WarningEntry &w)
 {

@@ -46,7 +46,8 @@ struct CheckDiagnostic {
     // Explanations for a reader (never in the listing).
     std::vector<std::string> notes;
     // Other places it concerns: for a warning, the earlier declaration or
-    // use it refers to.
+    // use it refers to; for "Not accepted", each reference with the
+    // sentence it cites.
     std::vector<CheckLocation> locations;
 };
 

@@ -24,6 +24,15 @@ extern int errcnt;
 extern int evilerrors;
 // The notes, by the number of the entry they were added to.
 extern char notes[MAXERRS + 2][NOTESIZE];
+// The places entries concern, by the number of the entry as with notes.
+constexpr int MAXLOCATIONS = 400;
+struct LocationEntry {
+    int entry; // the entry's number when it was recorded
+    long line, column;
+    char text[LOCTEXT];
+};
+extern LocationEntry locations[MAXLOCATIONS]; // entries 0..loccnt-1
+extern int loccnt;
 // What an error of a check that a restriction abandoned tells a reader,
 // nullptr for other errors.
 const char *restrictionnote(int n);

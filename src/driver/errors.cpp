@@ -12,6 +12,8 @@
 ErrorEntry errs[MAXERRS + 2];
 char notes[MAXERRS + 2][NOTESIZE];
 static char pending[NOTESIZE]; // the note of the next entry, empty for none
+LocationEntry locations[MAXLOCATIONS];
+int loccnt = 0;
 int errcnt = 0;
 int errnum = 0;
 int evilerrors = 0;
@@ -26,6 +28,7 @@ void reseterrors()
 {
     memset(errs, 0, sizeof errs);
     pending[0] = '\0';
+    loccnt = 0;
     errcnt = 0;
     errnum = 0;
     evilerrors = 0;
@@ -189,6 +192,29 @@ void addnote(int k, const char *text)
             to[d] = '.';
     to[n] = '\0';
     errs[k].note = k;
+}
+
+void addlocation(int k, long line, long column, const char *text)
+{
+    if (k < 1 || k > errcnt || loccnt >= MAXLOCATIONS || text == nullptr)
+        return;
+    if (errs[k].note != k) { // an entry with places and no note yet
+        notes[k][0] = '\0';
+        errs[k].note = k;
+    }
+    LocationEntry &l = locations[loccnt++];
+    l.entry = k;
+    l.line = line;
+    l.column = column;
+    int n = 0;
+    while (text[n] != '\0' && n < LOCTEXT - 1) {
+        l.text[n] = text[n];
+        n++;
+    }
+    if (text[n] != '\0')
+        for (int d = n - 3; d < n; d++)
+            l.text[d] = '.';
+    l.text[n] = '\0';
 }
 
 const char *restrictionnote(int n)

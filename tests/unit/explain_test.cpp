@@ -91,6 +91,28 @@ TEST(Explain, NotAcceptedGivesTheCaseNotRefuted)
         EXPECT_EQ(notesof(c.text, 99), std::vector<std::string>{c.note}) << c.text;
 }
 
+// Each reference of a "Not accepted", with the sentence it cites.
+TEST(Explain, NotAcceptedPointsAtWhatItCites)
+{
+    const std::string text = "environ\ngiven a, b being T;\nA1: a = b;\nA2: P[a] or Q[b]\nbegin\n"
+                             "S: Q[a] by A1;\nP[b] by A2, S, _PREVIOUS;\n";
+    CheckResult r = checktext(text);
+    ASSERT_EQ(r.diagnostics.size(), 2u);
+    std::vector<std::string> got;
+    for (const CheckDiagnostic &d : r.diagnostics)
+        for (const CheckLocation &l : d.locations)
+            got.push_back(std::to_string(d.line) + " " +
+                          text.substr(l.range.start, l.range.end - l.range.start) + ": " +
+                          l.message);
+    const std::vector<std::string> expected = {
+        "6 A1: cited: a = b",
+        "7 A2: cited: P[a] or Q[b]",
+        "7 S: cited: Q[a]",
+        "7 _PREVIOUS: cited: Q[a]",
+    };
+    EXPECT_EQ(got, expected);
+}
+
 TEST(Explain, RestrictionsSayWhatEndedTheCheck)
 {
     // 13 basic sentences cited, 20 in the statement
