@@ -703,11 +703,24 @@ json Server::State::completion(const json &params)
         return items;
     std::set<std::string> seen;
     const CheckResult &r = d.result;
+    // The labels of the statements whose proof holds the position: those
+    // cannot be cited there.
+    std::set<long> own;
+    std::function<void(const std::vector<CheckOutline> &)> walk =
+        [&](const std::vector<CheckOutline> &items) {
+            for (const CheckOutline &o : items)
+                if (inside(o.range, off)) {
+                    if (!o.label.empty())
+                        own.insert(o.range.start);
+                    walk(o.children);
+                }
+        };
+    walk(r.outline);
     // The newest label of each name that is visible here, newest first.
     for (size_t i = r.symbols.size(); i-- > 0;) {
         const CheckSymbol &s = r.symbols[i];
         if (s.kind != SYM_LABEL || s.range.end > off || !touches(s.scope, off) ||
-            !seen.insert(s.name).second)
+            own.count(s.range.start) || !seen.insert(s.name).second)
             continue;
         items.push_back({{"label", s.name}, {"kind", 18}, {"detail", oneline(s.detail)}});
     }

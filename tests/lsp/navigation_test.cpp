@@ -197,9 +197,9 @@ TEST_F(Nav, CompletionOfLabels)
     EXPECT_EQ(labels(t, Session::at(last, 11)), (V{"A1", "A2", "T1"}));
     // After a comma, with the start of a label typed.
     EXPECT_EQ(labels(text + "  ;Q[a] by T1, A", Session::at(last, 16)), (V{"A1", "A2", "T1"}));
-    // Inside the proof, after "by A1, ": H is visible there.
-    std::string inproof = text;
-    EXPECT_EQ(labels(inproof, at("_PREVIOUS")), (V{"A1", "A2", "H", "T1"}));
+    // Inside the proof, after "by A1, ": H is visible there, and T1, whose
+    // proof it is, cannot be cited.
+    EXPECT_EQ(labels(text, at("_PREVIOUS")), (V{"A1", "A2", "H"}));
     // Not in a sentence.
     EXPECT_TRUE(labels(text, at("P[b]", 0, 2)).empty());
 }
