@@ -51,6 +51,8 @@ bool known(int n)
 
 } // namespace
 
+bool indexing = true;
+
 void resetindex()
 {
     // The memory goes too: between checks the core holds none.
@@ -71,6 +73,8 @@ void resetindex()
 
 void idxshift(int code, const Token &t, long start, long end, bool opener)
 {
+    if (!indexing)
+        return;
     idxtoks.push_back({start, end, code, t.line, t.column});
     if (afteropener)
         stmtfirst = last();
@@ -79,6 +83,8 @@ void idxshift(int code, const Token &t, long start, long end, bool opener)
 
 int idxfind(long line, long column)
 {
+    if (!indexing)
+        return -1;
     for (int i = last(); i >= 0; i--) {
         const IdxToken &k = idxtoks[i];
         if (k.line == line && k.column == column)
@@ -98,6 +104,8 @@ static void addname(const Token &t, IdxKind kind, int type)
 
 void idxvar(const Token &t, int kind, int type, int slot)
 {
+    if (!indexing)
+        return;
     addname(t, kind == CONSTANT ? IDX_CONSTANT : IDX_VARIABLE, type);
     if (slot >= 0 && slot <= MAXVARS)
         varname[slot] = static_cast<int>(idxnames.size()) - 1;
@@ -105,11 +113,15 @@ void idxvar(const Token &t, int kind, int type, int slot)
 
 void idxreserve(const Token &t, int type)
 {
+    if (!indexing)
+        return;
     addname(t, IDX_RESERVED, type);
 }
 
 void idxlabel(const Token &t, int slot)
 {
+    if (!indexing)
+        return;
     addname(t, IDX_LABEL, -1);
     if (slot >= 0 && slot <= MAXLABELS)
         labname[slot] = static_cast<int>(idxnames.size()) - 1;
@@ -124,16 +136,22 @@ static void addref(const Token &t, int name, int snt)
 
 void idxvarref(const Token &t, int slot)
 {
+    if (!indexing)
+        return;
     addref(t, slot >= 1 && slot <= MAXVARS ? varname[slot] : -1, 0);
 }
 
 void idxlabelref(const Token &t, int slot)
 {
+    if (!indexing)
+        return;
     addref(t, slot >= 1 && slot <= MAXLABELS ? labname[slot] : -1, 0);
 }
 
 void idxprevref(const Token &t, int snt)
 {
+    if (!indexing)
+        return;
     addref(t, -1, snt);
 }
 
@@ -148,18 +166,24 @@ static void leave(int *names, int from, int to)
 
 void idxvarsend(int n, int count)
 {
+    if (!indexing)
+        return;
     if (n >= 0)
         leave(varname, n, count < MAXVARS ? count : MAXVARS);
 }
 
 void idxlabelsend(int n, int count)
 {
+    if (!indexing)
+        return;
     if (n >= 0)
         leave(labname, n, count < MAXLABELS ? count : MAXLABELS);
 }
 
 void idxopen(IdxItemKind kind)
 {
+    if (!indexing)
+        return;
     idxitems.push_back({kind, last(), last(), sntcnt, {}});
     frames.push_back({static_cast<int>(idxitems.size()) - 1, stmtfirst, sntcnt});
     pending = -1;
@@ -167,6 +191,8 @@ void idxopen(IdxItemKind kind)
 
 void idxclose()
 {
+    if (!indexing)
+        return;
     if (frames.empty())
         return;
     Frame f = frames.back();
@@ -180,6 +206,8 @@ void idxclose()
 
 void idxitem(IdxItemKind kind)
 {
+    if (!indexing)
+        return;
     IdxItem it{kind, stmtfirst, last(), sntcnt, {}};
     if (pending >= 0 && pendingfirst == stmtfirst) {
         // The reasoning just closed is this statement's proof or now.
@@ -194,6 +222,8 @@ void idxitem(IdxItemKind kind)
 
 void idxfinish()
 {
+    if (!indexing)
+        return;
     while (!frames.empty()) {
         idxclose();
         place(pending);

@@ -56,6 +56,10 @@ extern std::vector<IdxRef> idxrefs;
 extern std::vector<IdxItem> idxitems;
 extern std::vector<int> idxtop; // the items outside every reasoning
 
+// Whether the check keeps the index; without it every call below does
+// nothing (the entry point sets it from its options).
+extern bool indexing;
+
 void resetindex();
 // The parser shifted a token; opener: a statement begins after it.
 void idxshift(int code, const Token &t, long start, long end, bool opener);

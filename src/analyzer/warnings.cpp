@@ -60,6 +60,8 @@ WarningEntry *add(int number, long line, long column, Place earlier)
 
 void warnlabel(const Token &label, int slot)
 {
+    if (!explaining)
+        return;
     if (slot < 1 || slot > MAXLABELS)
         return;
     for (int s = labcnt < MAXLABELS ? labcnt : MAXLABELS; s >= 1; s--) {
@@ -81,18 +83,24 @@ void warnlabel(const Token &label, int slot)
 
 void markaxiom(int slot)
 {
+    if (!explaining)
+        return;
     if (slot >= 1 && slot <= MAXLABELS)
         labaxiom[slot] = true;
 }
 
 void markcited(int slot)
 {
+    if (!explaining)
+        return;
     if (slot >= 1 && slot <= MAXLABELS)
         labcited[slot] = true;
 }
 
 void notereserve(int slot, const Token &var)
 {
+    if (!explaining)
+        return;
     if (slot < 1 || slot > MAXPREDECL)
         return;
     resplace[slot] = {var.line, var.column};
@@ -101,12 +109,16 @@ void notereserve(int slot, const Token &var)
 
 void markreserve(int slot)
 {
+    if (!explaining)
+        return;
     if (slot >= 1 && slot <= MAXPREDECL)
         resused[slot] = true;
 }
 
 void warnarity(const Token &pred, int count)
 {
+    if (!explaining)
+        return;
     int slot = pred.idnbr - 256;
     if (slot < 0 || slot >= NIDENTS)
         return;
@@ -130,6 +142,8 @@ void warnarity(const Token &pred, int count)
 
 void finishwarnings()
 {
+    if (!explaining)
+        return;
     int top = labcnt < MAXLABELS ? labcnt : MAXLABELS;
     char n[MAXIDLEN + 1];
     for (int s = 1; s <= top; s++) {

@@ -396,6 +396,7 @@ int run(int argc, char **argv)
     // the listing and the error lines need no explanations
     CheckOptions options;
     options.explain = o.format == Format::json || o.format == Format::sarif;
+    options.index = false; // no output of the command line shows it
     if (o.format == Format::json)
         out.put("{\"files\":[");
     for (const std::string &file : o.files) {

@@ -8,6 +8,7 @@
 #include "index.h"
 
 #include "../analyzer/analyzer.h"
+#include "../analyzer/index.h"
 #include "../checker/checker.h"
 #include "../parser/parser.h"
 #include "../scanner/scanner.h"
@@ -145,6 +146,7 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
             resetcore();
         used = true;
         explaining = options.explain;
+        indexing = options.index;
         input.assign(text.data(), text.size());
         intext = input.c_str();
         inlen = static_cast<long>(input.size());

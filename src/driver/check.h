@@ -110,6 +110,8 @@ struct CheckOptions {
     // steps, warnings.  Without them a check is faster; the listing, the
     // status and the diagnostics' other fields are the same either way.
     bool explain = true;
+    // Keep the index of the text: the symbols, references and outline.
+    bool index = true;
 };
 
 // Checks one text.  The bytes are taken as they are: any content, NUL bytes

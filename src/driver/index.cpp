@@ -120,6 +120,8 @@ SymbolKind symbolkind(IdxKind k)
 
 void indexresult(CheckResult &r, std::string_view text)
 {
+    if (!indexing)
+        return;
     input = text;
     idxfinish();
     long end = static_cast<long>(text.size());
