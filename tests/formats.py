@@ -7,7 +7,7 @@
 its NAME.out and its status its NAME.rc, the run's status the worst of them,
 and each diagnostic's range lies in the text.  --format=sarif: the log is
 valid against the SARIF 2.1.0 schema and has one result per diagnostic of
-the JSON document, at the same places.  Cases with a NAME.args file take
+the JSON document (errors and warnings), at the same places.  Cases with a NAME.args file take
 their own arguments and are left out.
 """
 import base64
@@ -43,9 +43,10 @@ def main():
         if f["file"] != str(p) or got != expected or f["status"] != rc:
             failures.append(f"{p}: status {f['status']} (want {rc}), listing equal: {got == expected}")
         size = p.stat().st_size
-        for d in f["diagnostics"]:
+        for d in f["diagnostics"] + f["warnings"]:
             s, e = d["start"], d["end"]
-            if not 0 <= s["offset"] <= e["offset"] <= size or d["severity"] != "error":
+            severity = "error" if d in f["diagnostics"] else "warning"
+            if not 0 <= s["offset"] <= e["offset"] <= size or d["severity"] != severity:
                 failures.append(f"{p}: diagnostic {d}")
 
     sarif = subprocess.run([binary, "--format=sarif", "--", *names], capture_output=True)
@@ -54,7 +55,8 @@ def main():
     for error in list(validator.iter_errors(log))[:10]:
         failures.append(f"sarif: {error.message} at {list(error.absolute_path)}")
     results = log["runs"][0]["results"]
-    diags = [(f["file"], d) for f in doc["files"] for d in f["diagnostics"]]
+    # the errors of each file, then its warnings
+    diags = [(f["file"], d) for f in doc["files"] for d in f["diagnostics"] + f["warnings"]]
     if len(results) != len(diags) or sarif.returncode != doc["status"]:
         failures.append(f"sarif: {len(results)} results for {len(diags)} diagnostics, exit {sarif.returncode}")
     rules = log["runs"][0]["tool"]["driver"]["rules"]
@@ -63,6 +65,7 @@ def main():
         region = loc["region"]
         if (loc["artifactLocation"]["uri"] != file or r["ruleId"] != str(d["number"])
                 or rules[r["ruleIndex"]]["id"] != r["ruleId"] or r["message"]["text"] != d["message"]
+                or r["level"] != d["severity"]
                 or region["startLine"] != d["start"]["line"] + 1
                 or region["startColumn"] != d["start"]["character"] + 1
                 or region["byteOffset"] != d["start"]["offset"]):

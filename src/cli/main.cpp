@@ -13,6 +13,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -47,6 +48,10 @@ const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
                      "                         it shows, and its follow-up lines as note: lines\n"
                      "  -f, --format=FORMAT    listing (the default), errors (as --errors),\n"
                      "                         json, or sarif (SARIF 2.1.0)\n"
+                     "      --explain          with --errors, each error's explanations as\n"
+                     "                         further note: lines (what was expected, the\n"
+                     "                         case not refuted, the thesis), and warnings\n"
+                     "                         as FILE:LINE:COLUMN: warning: MESSAGE lines\n"
                      "      --column-unit=UNIT the columns of --errors: display (the default:\n"
                      "                         one per character, tabs to the next multiple\n"
                      "                         of 8) or byte (the byte in the line, from 1)\n"
@@ -72,6 +77,7 @@ struct Options {
     Unit unit = Unit::display;
     std::vector<std::string> files; // "-" for standard input
     bool lsp = false;               // serve the language server instead
+    bool explain = false;           // the error lines' notes and warnings
 };
 
 // How bad a status is, for the run's status: the worst of its files'.
@@ -141,13 +147,14 @@ void guardstreams()
 
 Options parse(int argc, char **argv)
 {
-    enum { COLUMN_UNIT = 256, LSP };
+    enum { COLUMN_UNIT = 256, LSP, EXPLAIN };
     static const option longs[] = {{"errors", no_argument, nullptr, 'e'},
                                    {"format", required_argument, nullptr, 'f'},
                                    {"column-unit", required_argument, nullptr, COLUMN_UNIT},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, 'V'},
                                    {"lsp", no_argument, nullptr, LSP},
+                                   {"explain", no_argument, nullptr, EXPLAIN},
                                    {nullptr, 0, nullptr, 0}};
     static const std::map<std::string, Format> formats = {{"listing", Format::listing},
                                                           {"errors", Format::errors},
@@ -181,6 +188,7 @@ Options parse(int argc, char **argv)
         case 'h': help = true; break;
         case 'V': version = true; break;
         case LSP: o.lsp = true; break;
+        case EXPLAIN: o.explain = true; break;
         case ':': usageerror("option '" + std::string(argv[optind - 1]) + "' needs an argument");
         default: usageerror("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
@@ -268,20 +276,37 @@ long errorcolumn(const face::TextIndex &index, std::string_view text, const Chec
     return p.character + 1 + (beyond > 0 ? beyond : 0);
 }
 
-// The lines of --errors for one file.
+// The lines of --errors for one file; with explain, each error's notes
+// follow its follow-up lines, and the warnings come after the errors.
 std::string errorlines(const std::string &name, std::string_view text, const CheckResult &r,
-                       Unit unit)
+                       Unit unit, bool explain)
 {
     face::TextIndex index(text);
     std::string s;
+    auto place = [&](const CheckDiagnostic &d) {
+        return name + ':' + std::to_string(d.line) + ':' +
+               std::to_string(errorcolumn(index, text, d, unit));
+    };
     for (const CheckDiagnostic &d : r.diagnostics) {
-        std::string at = name + ':' + std::to_string(d.line) + ':' +
-                         std::to_string(errorcolumn(index, text, d, unit));
+        std::string at = place(d);
         s += at + ": error: " + d.message + '\n';
         for (const std::string &m : d.related)
             if (m != "Further checking abandoned")
                 s += at + ": note: " + m + '\n';
+        if (explain)
+            for (const std::string &m : d.notes)
+                s += at + ": note: " + m + '\n';
     }
+    if (!explain)
+        return s;
+    std::vector<const CheckDiagnostic *> ws;
+    for (const CheckDiagnostic &w : r.warnings)
+        ws.push_back(&w);
+    std::stable_sort(ws.begin(), ws.end(), [](const CheckDiagnostic *a, const CheckDiagnostic *b) {
+        return a->line != b->line ? a->line < b->line : a->column < b->column;
+    });
+    for (const CheckDiagnostic *w : ws)
+        s += place(*w) + ": warning: " + w->message + '\n';
     return s;
 }
 
@@ -312,17 +337,25 @@ class Sarif
         face::TextIndex index(text);
         json artifact =
             file == "-" ? json{{"description", {{"text", "<stdin>"}}}} : json{{"uri", uri(file)}};
-        for (const CheckDiagnostic &d : r.diagnostics) {
+        for (const CheckDiagnostic &d : r.diagnostics)
+            addresult(index, artifact, d, "error");
+        for (const CheckDiagnostic &d : r.warnings)
+            addresult(index, artifact, d, "warning");
+    }
+    void addresult(const face::TextIndex &index, const json &artifact, const CheckDiagnostic &d,
+                   const char *level)
+    {
+        {
             std::string id = std::to_string(d.number);
             auto [rule, added] = ruleindex.try_emplace(d.number, static_cast<int>(rules.size()));
             if (added)
                 rules.push_back(
-                    {{"id", id}, {"shortDescription", {{"text", face::utf8(d.message)}}}});
+                    {{"id", id}, {"shortDescription", {{"text", face::utf8(ruletext(d))}}}});
             json loc = {{"physicalLocation",
-                         {{"artifactLocation", artifact}, {"region", region(index, d)}}}};
+                         {{"artifactLocation", artifact}, {"region", region(index, d.range)}}}};
             json result = {{"ruleId", id},
                            {"ruleIndex", rule->second},
-                           {"level", "error"},
+                           {"level", level},
                            {"message", {{"text", face::utf8(d.message)}}},
                            {"locations", json::array({loc})}};
             json related = json::array();
@@ -330,6 +363,14 @@ class Sarif
                 json l = loc;
                 l["id"] = related.size();
                 l["message"] = {{"text", face::utf8(m)}};
+                related.push_back(l);
+            }
+            // the other places it concerns: an earlier declaration, what it cites
+            for (const CheckLocation &c : d.locations) {
+                json l = {{"id", related.size()},
+                          {"physicalLocation",
+                           {{"artifactLocation", artifact}, {"region", region(index, c.range)}}},
+                          {"message", {{"text", face::utf8(c.message)}}}};
                 related.push_back(l);
             }
             if (!related.empty())
@@ -369,9 +410,20 @@ class Sarif
     }
 
   private:
-    static json region(const face::TextIndex &index, const CheckDiagnostic &d)
+    // What a rule is: an error's catalogue message, a warning's kind.
+    static std::string ruletext(const CheckDiagnostic &d)
     {
-        face::LinePos s = index.utf16(d.range.start), e = index.utf16(d.range.end);
+        switch (d.number) {
+        case 2001: return "A label is declared again";
+        case 2002: return "A predicate is used with two numbers of arguments";
+        case 2003: return "An axiom is never cited";
+        case 2004: return "A reservation is never used";
+        default: return d.message;
+        }
+    }
+    static json region(const face::TextIndex &index, const SourceRange &range)
+    {
+        face::LinePos s = index.utf16(range.start), e = index.utf16(range.end);
         long from = index.offset(s), to = index.offset(e);
         return {{"startLine", s.line + 1}, {"startColumn", s.character + 1},
                 {"endLine", e.line + 1},   {"endColumn", e.character + 1},
@@ -395,7 +447,8 @@ int run(int argc, char **argv)
     bool first = true;
     // the listing and the error lines need no explanations
     CheckOptions options;
-    options.explain = o.format == Format::json || o.format == Format::sarif;
+    options.explain = o.format == Format::json || o.format == Format::sarif ||
+                      (o.explain && o.format == Format::errors);
     options.index = false; // no output of the command line shows it
     if (o.format == Format::json)
         out.put("{\"files\":[");
@@ -426,7 +479,7 @@ int run(int argc, char **argv)
             out.put(r.listing);
             first = false;
             break;
-        case Format::errors: out.put(errorlines(name, *text, r, o.unit)); break;
+        case Format::errors: out.put(errorlines(name, *text, r, o.unit, o.explain)); break;
         case Format::json: {
             json f = face::filejson(name, *text, r);
             if (r.status == EXIT_USAGE)

@@ -231,7 +231,7 @@ CASE_ENDS = (", the cited sentences do not lead to a contradiction",
 
 def read_notes(out):
     """Maps (file, line) to the notes of the diagnostic on that line, from
-    the output of the notes tool."""
+    the error lines of --errors --explain."""
     notes = {}
     for line in out.split("\n"):
         m = re.match(r"^(.*):(\d+):(\d+): note: (.*)$", line)
@@ -308,7 +308,8 @@ def check_cases(args, paths, texts, verdicts, workdir):
     gives must be a countermodel: z3 finds the cited sentences, the negated
     statement and the case's literals satisfiable.  Returns the failures
     and the number of cases put to z3."""
-    p = subprocess.run([args.cases] + paths, capture_output=True, text=True)
+    p = subprocess.run([args.cases, "--errors", "--explain", "--"] + paths,
+                       capture_output=True, text=True)
     notes = read_notes(p.stdout)
     script = ["(set-option :timeout %d)" % args.timeout]
     asked = []
@@ -369,9 +370,9 @@ def main():
     ap.add_argument("--keep", help="directory to keep the texts in")
     ap.add_argument("--model", action="store_true",
                     help="also compare the binary with the model")
-    ap.add_argument("--cases", help="a program that writes the notes of "
-                    "each text named (tests/oracle/notes.cpp): the case each "
-                    "rejected ground inference gives is put to z3")
+    ap.add_argument("--cases", help="the quorliand binary whose --errors "
+                    "--explain notes give the case of each rejected ground "
+                    "inference, which is put to z3")
     ap.add_argument("--max-report", type=int, default=5,
                     help="disagreements printed in full")
     args = ap.parse_args()

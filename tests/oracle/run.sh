@@ -4,10 +4,12 @@
 #   tests/oracle/run.sh [BINARY] [options of oracle.py]
 #
 # BINARY defaults to build/quorliand.  The suite's run (ctest oracle/z3) is
-#   tests/oracle/run.sh build/quorliand --seed 1 --count 5000 --model
+#   tests/oracle/run.sh build/quorliand --seed 1 --count 5000 --model --cases build/quorliand
 # A longer run, with another seed each time:
 #   tests/oracle/run.sh build/quorliand --seed 7 --count 200000 --model
-# Without --model only the z3 rules are applied.  Other options: --per-text N
+# With --cases BINARY the case that BINARY --errors --explain gives for each
+# rejected ground inference must be a countermodel to z3.  Without --model
+# only the z3 rules are applied.  Other options: --per-text N
 # (statements per text), --timeout MS (z3 per query), --keep DIR (keep the
 # texts and the z3 script), --max-report N, --z3 PATH.
 here=$(dirname "$0")
