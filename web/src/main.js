@@ -96,7 +96,9 @@ function startWorker() {
     if (w !== state.worker) return;
     showproblem("The checker stopped: " + (ev.message || "unknown error"));
     settle();
-    startWorker();
+    // a worker that had started gets a successor; one that never started
+    // would fail again
+    if (state.ready) startWorker();
   };
   w.postMessage({ module: state.module });
   state.worker = w;
@@ -151,7 +153,9 @@ function request(bytes) {
   const id = state.nextid++;
   state.latest = id;
   state.pending = { id, bytes };
-  setverdict("checking", "Checking…");
+  // the verdict shown stays, marked as not yet that of the text
+  if (state.result) $("verdict").dataset.stale = "";
+  else setverdict("checking", "Checking…");
   if (!state.busy) {
     pump();
     return;
@@ -172,6 +176,7 @@ function request(bytes) {
 
 function setverdict(kind, text) {
   const v = $("verdict");
+  delete v.dataset.stale;
   v.dataset.kind = kind;
   v.textContent = text;
 }
