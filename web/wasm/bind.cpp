@@ -22,7 +22,9 @@ extern "C" {
 const char *quor_check(const char *text, std::size_t len)
 {
     std::string_view in(text, len);
-    CheckResult r = checktext(in);
+    CheckOptions options;
+    options.index = false; // the page shows no symbols or outline
+    CheckResult r = checktext(in, options);
     out = face::filejson("<playground>", in, r).dump();
     return out.c_str();
 }
@@ -32,8 +34,8 @@ std::size_t quor_length()
     return out.size();
 }
 
-// Checks the text and returns only its status: the check alone, for the
-// benchmark.
+// Checks the text and returns only its status: the check alone, with the
+// options the native benchmark uses, for the benchmark.
 int quor_status(const char *text, std::size_t len)
 {
     return checktext(std::string_view(text, len)).status;
