@@ -5,7 +5,10 @@
 # bench/pooltrace.cpp wrapped around checkinfer, runs both on the inputs of
 # bench/compare.sh (COUNT random texts, default 500) and reports every input
 # after one of whose checks the evaluation pool, the classes, the basic
-# sentences, the check form or the instance pool differ.
+# sentences, the check form or the instance pool differ.  With NEWARGS set
+# (NEWARGS='--errors --explain'), the work tree's checker runs with those
+# arguments and only the tables are compared, not what it writes: the
+# explanations must leave every table as the plain check leaves it.
 set -eu
 rev=$1
 count=${2:-500}
@@ -36,7 +39,9 @@ for f in "$root"/tests/cases/*/*.in "$root"/examples/*.txt "$root"/tests/fuzz/se
          "$work"/rand/*.in; do
   [ -f "$f" ] || continue
   "$work/old" < "$f" > "$work/a.out" 2> "$work/a.err" || true
-  "$work/new" < "$f" > "$work/b.out" 2> "$work/b.err" || true
+  # shellcheck disable=SC2086
+  "$work/new" ${NEWARGS:-} < "$f" > "$work/b.out" 2> "$work/b.err" || true
+  [ -z "${NEWARGS:-}" ] || cp "$work/a.out" "$work/b.out"
   n=$((n + 1))
   if ! cmp -s "$work/a.err" "$work/b.err" || ! cmp -s "$work/a.out" "$work/b.out"; then
     echo "differs: $f"

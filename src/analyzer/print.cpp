@@ -39,6 +39,7 @@ struct Printer {
     bool cut;
     int depth;                 // quantifiers open around the item printed
     long binder[MAXDEPTH + 1]; // offset of each one's variable in the text, -1 none
+    int primes[MAXDEPTH + 1];  // apostrophes added to its name to keep it apart
 };
 
 void put(Printer &p, const char *s, long k)
@@ -125,11 +126,59 @@ void putbound(Printer &p, int level)
         long k = wordat(at);
         if (k > 0) {
             put(p, intext + at, k);
+            for (int q = 0; q < p.primes[level]; q++)
+                put(p, "'", 1);
             return;
         }
     }
     puts0(p, "x");
     putnumber(p, level);
+}
+
+// The name a term is printed with, written into buf (NAMEROOM bytes).
+constexpr int NAMEROOM = MAXIDLEN + 16;
+void nameof(Printer &p, const StoredToken &t, char *buf)
+{
+    // p writes into buf for a moment, its own output and state kept
+    char *out = p.out;
+    int size = p.size, len = p.len;
+    bool cut = p.cut;
+    p.out = buf;
+    p.size = NAMEROOM;
+    p.len = 0;
+    if (t.kind == BOUND)
+        putbound(p, t.idnbr);
+    else if (t.kind == CONSTANT || t.kind == DECLARED)
+        putconstant(p, t.kind, t.idnbr);
+    buf[p.len] = '\0';
+    p.out = out;
+    p.size = size;
+    p.len = len;
+    p.cut = cut;
+}
+
+// Whether the variable of level d, named as it now is, would capture a
+// term of items [from, to) that names something else by the same name: a
+// constant, or a variable of an enclosing quantifier.
+bool captures(Printer &p, int d, int from, int to)
+{
+    char mine[NAMEROOM];
+    char other[NAMEROOM];
+    StoredToken self{BOUND, d, 0, 0};
+    nameof(p, self, mine);
+    for (int j = from; j < to && j < p.n; j++) {
+        const StoredToken &t = p.items[j];
+        bool outer = t.kind == BOUND && t.idnbr >= 1 && t.idnbr < d;
+        if (!outer && t.kind != CONSTANT && t.kind != DECLARED)
+            continue;
+        nameof(p, t, other);
+        int k = 0;
+        while (mine[k] != '\0' && mine[k] == other[k])
+            k++;
+        if (mine[k] == other[k])
+            return true;
+    }
+    return false;
 }
 
 void term(Printer &p, int i)
@@ -222,17 +271,27 @@ int formof(const Printer &p, int i)
     }
 }
 
+constexpr int MAXPRIMES = 8; // apostrophes tried to keep a name apart
+
 // Quantified variables from the FORSY at i onwards, count of them; each
-// opens a level.  Adjacent variables of one type share the type.
+// opens a level.  Adjacent variables of one type share the type.  A
+// variable whose name would capture a term of its scope (what a rewriting
+// or a let can leave, as "for y holds R[y, y]" for R[d, y]) gets
+// apostrophes after its name until it captures none.
 void variables(Printer &p, int i, int count)
 {
+    int end = skip(p, i + count);
     for (int k = 0; k < count; k++) {
         const StoredToken &v = p.items[i + k];
         if (k > 0)
             puts0(p, ", ");
         p.depth++;
-        if (p.depth <= MAXDEPTH)
+        if (p.depth <= MAXDEPTH) {
             p.binder[p.depth] = textoffset(v.line, v.column);
+            p.primes[p.depth] = 0;
+            while (p.primes[p.depth] < MAXPRIMES && captures(p, p.depth, i + count, end))
+                p.primes[p.depth]++;
+        }
         putbound(p, p.depth);
         bool last = k + 1 == count || p.items[i + k + 1].idnbr != v.idnbr;
         if (last && v.idnbr != -1) {

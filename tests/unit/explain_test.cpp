@@ -193,6 +193,23 @@ TEST(Explain, TheThesisAfterEachStep)
     EXPECT_EQ(got, expected);
 }
 
+// A let variable named like a variable still quantified in the thesis: the
+// quantified one is printed apart from it, so that the thesis reads as it is.
+TEST(Explain, ThesisKeepsALetVariableApartFromAQuantifiedOne)
+{
+    CheckResult r = checktext("environ\nreserve x, y for T;\nA: for x, y holds R[x, y]\nbegin\n"
+                              "for x, y holds R[x, y]\nproof\nlet y be T;\nlet z be T;\n"
+                              "thus R[y, z] by A\nend\n");
+    ASSERT_EQ(r.status, CHECK_OK) << r.listing;
+    std::vector<std::string> got;
+    for (const CheckThesis &t : r.theses)
+        got.push_back(t.thesis);
+    const std::vector<std::string> expected = {"for x, y being T holds R[x, y]",
+                                               "for y' being T holds R[y, y']", "R[y, z]",
+                                               "nothing is left to prove"};
+    EXPECT_EQ(got, expected);
+}
+
 // A thesis error names the thesis it disagrees with.
 TEST(Explain, ThesisErrorsSayTheThesis)
 {
