@@ -32,6 +32,7 @@ constexpr int INTERNAL_ERROR = -32603;
 constexpr int NOT_INITIALIZED = -32002;
 constexpr int REQUEST_CANCELLED = -32800;
 constexpr int REQUEST_FAILED = -32803;
+constexpr int LOGGED = 1; // a fault told in a log message, not answered
 
 // A request that cannot be answered: its error code and message.
 struct Failure {
@@ -66,6 +67,32 @@ long natural(const json &o, const char *key)
         badparams(std::string(key) + " is not a non-negative integer");
     unsigned long long n = v.get<unsigned long long>();
     return n > (1ULL << 40) ? 1L << 40 : static_cast<long>(n);
+}
+
+constexpr int MAXNESTING = 64; // arrays and objects inside each other
+
+// The deepest nesting of arrays and objects in a JSON text (outside its
+// strings).
+int nesting(std::string_view t)
+{
+    int depth = 0, most = 0;
+    bool instring = false;
+    for (size_t i = 0; i < t.size(); i++) {
+        char c = t[i];
+        if (instring) {
+            if (c == '\\')
+                i++;
+            else if (c == '"')
+                instring = false;
+        } else if (c == '"') {
+            instring = true;
+        } else if (c == '[' || c == '{') {
+            most = std::max(most, ++depth);
+        } else if (c == ']' || c == '}') {
+            depth--;
+        }
+    }
+    return most;
 }
 
 // An open document: its text, version and the result of its last check.
@@ -286,11 +313,25 @@ void Server::State::runbatch()
 {
     std::vector<Frame> batch;
     batch.swap(queue);
-    std::vector<json> msgs;
+    // Each frame as a message, or as the fault to answer in its place: the
+    // answers go out in the order of the frames.
+    struct Message {
+        json m;
+        int fault = 0; // a JSON-RPC error code to answer, or LOGGED
+        std::string what;
+    };
+    std::vector<Message> msgs;
     std::set<std::string> cancelled;
     for (Frame &f : batch) {
         if (!f.ok) {
-            log(1, "bad frame: " + f.body);
+            msgs.push_back({json(), LOGGED, "bad frame: " + f.body});
+            continue;
+        }
+        // No message of the protocol nests deeply; one that does is refused
+        // before it is parsed, as the JSON library parses, copies and frees
+        // by recursion.
+        if (nesting(f.body) > MAXNESTING) {
+            msgs.push_back({json(), INVALID_REQUEST, "nested too deeply"});
             continue;
         }
         json m = json::parse(f.body, nullptr, false);
@@ -302,22 +343,28 @@ void Server::State::runbatch()
             if (fixed != f.body)
                 m = json::parse(fixed, nullptr, false);
             if (m.is_discarded()) {
-                send({{"jsonrpc", "2.0"},
-                      {"id", nullptr},
-                      {"error", {{"code", PARSE_ERROR}, {"message", "invalid JSON"}}}});
+                msgs.push_back({json(), PARSE_ERROR, "invalid JSON"});
                 continue;
             }
-            log(2, "a message was not valid UTF-8: its stray bytes were replaced by U+FFFD");
+            msgs.push_back({json(), -1,
+                            "a message was not valid UTF-8: its stray bytes were "
+                            "replaced by U+FFFD"});
         }
         if (m.is_object() && m.contains("method") && m["method"] == "$/cancelRequest" &&
-            m.contains("params") && m["params"].is_object() && m["params"].contains("id"))
+            m.contains("params") && m["params"].is_object() && m["params"].contains("id") &&
+            (m["params"]["id"].is_string() || m["params"]["id"].is_number_integer()))
             cancelled.insert(m["params"]["id"].dump());
-        msgs.push_back(std::move(m));
+        msgs.push_back({std::move(m), 0, ""});
     }
-    for (const json &m : msgs) {
+    for (const Message &msg : msgs) {
         if (ended)
             break;
-        handle(m, cancelled);
+        if (msg.fault == LOGGED)
+            log(msg.what.rfind("bad frame", 0) == 0 ? 1 : 2, msg.what);
+        else if (msg.fault != 0)
+            fail(nullptr, msg.fault, msg.what);
+        else
+            handle(msg.m, cancelled);
     }
     // What changed is checked once, in its latest version.
     for (auto &[uri, d] : docs)
@@ -328,11 +375,11 @@ void Server::State::runbatch()
 void Server::State::handle(const json &m, const std::set<std::string> &cancelled)
 {
     bool hasid = m.is_object() && m.contains("id");
-    json id = hasid ? m["id"] : json(nullptr);
-    if (hasid && !id.is_string() && !id.is_number_integer()) {
+    if (hasid && !m["id"].is_string() && !m["id"].is_number_integer()) {
         fail(nullptr, INVALID_REQUEST, "the id must be an integer or a string");
         return;
     }
+    json id = hasid ? m["id"] : json(nullptr);
     if (!m.is_object() || m.value("jsonrpc", json()) != "2.0") {
         fail(id, INVALID_REQUEST, "not a JSON-RPC 2.0 message");
         return;
@@ -349,7 +396,8 @@ void Server::State::handle(const json &m, const std::set<std::string> &cancelled
         return;
     }
     std::string method = m["method"].get<std::string>();
-    json params = m.contains("params") ? m["params"] : json::object();
+    static const json none = json::object();
+    const json &params = m.contains("params") ? m["params"] : none;
     if (!hasid) {
         try {
             notification(method, params);

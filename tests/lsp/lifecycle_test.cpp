@@ -95,6 +95,12 @@ TEST(Lifecycle, MalformedMessagesAreAnsweredOrIgnored)
         {"a cancel of nothing",
          frame(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":1}})"), 0},
         {"a bad frame", "Content-Length: x\r\n\r\n", 0},
+        // Found by hand: nesting deep enough to overflow the stack of a
+        // recursive parse, copy or free.
+        {"nested too deeply",
+         frame(R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":)" +
+               std::string(200000, '[') + std::string(200000, ']') + "}"),
+         -32600},
     };
     for (const Case &c : cases) {
         s.out.clear();
