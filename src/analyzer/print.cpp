@@ -242,7 +242,9 @@ int negform(const Printer &p, int b)
         int negated = 0;
         bool lastneg = false;
         bool truth = false; // a disjunct would be `contradiction`
+        int last = j;
         for (int k = 0; k < c && j < p.n; k++) {
+            last = j;
             lastneg = kindat(p, j) == NOTSY;
             // a universal component is the disjunct `ex ...`
             negated += lastneg || kindat(p, j) == FORSY ? 1 : 0;
@@ -252,7 +254,8 @@ int negform(const Printer &p, int b)
         }
         if (negated == c && !truth)
             return P_DISJ;
-        return lastneg ? P_SENTENCE : P_LITERAL;
+        // a universal last component is the consequent `ex ...`
+        return lastneg || kindat(p, last) == FORSY ? P_SENTENCE : P_LITERAL;
     }
     default: return P_LITERAL;
     }
@@ -426,9 +429,13 @@ void negated(Printer &p, int b)
             if (k > 0)
                 puts0(p, " & ");
             sentence(p, j, c == 2 ? P_DISJ : P_LITERAL);
-        } else {
+        } else if (kindat(p, j) == NOTSY) {
             puts0(p, " implies ");
             sentence(p, j + 1, P_DISJ);
+        } else { // A implies ex x st B: not (A & for x holds not B)
+            puts0(p, " implies (");
+            negated(p, j);
+            puts0(p, ")");
         }
         j = skip(p, j);
     }

@@ -3,6 +3,7 @@
 // user wrote; a sentence too long for its room is cut with "...".
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ const Case cases[] = {
     {"(for x holds P[x]) & Q[a]", "(for x being T holds P[x]) & Q[a]"},
     {"(for x holds P[x]) or Q[a]", "(for x being T holds P[x]) or Q[a]"},
     {"Q[a] implies (for x holds P[x])", "Q[a] implies (for x being T holds P[x])"},
+    {"Q[a] & P[b] implies (ex x st P[x])", "Q[a] & P[b] implies (ex x being T st P[x])"},
     {"ex x st P[x] & Q[x]", "ex x being T st P[x] & Q[x]"},
     {"ex x st not P[x]", "ex x being T st not P[x]"},
     {"not (for x holds P[x])", "ex x being T st not P[x]"},
@@ -187,6 +189,106 @@ TEST_F(Print, EverySentenceOfATextReadsBack)
         EXPECT_EQ(errcnt, 0) << printed[s];
         EXPECT_EQ(form(stored(1)), forms[s]) << printed[s];
     }
+}
+
+// Random sentences over the declarations above, every connective and
+// quantifier at any depth, each operand in parentheses so that any shape
+// is a sentence; each must read back from its print into the same form.
+struct Generator {
+    std::mt19937 rng{7};
+    std::vector<std::pair<std::string, char>> scope; // bound variables and their types
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+    std::string termof(char type)
+    {
+        std::vector<std::string> c;
+        for (auto &v : scope)
+            if (v.second == type)
+                c.push_back(v.first);
+        if (type == 'T') {
+            c.push_back("a");
+            c.push_back("b");
+        } else {
+            c.push_back("k");
+        }
+        return c[pick(static_cast<int>(c.size()))];
+    }
+
+    std::string atom()
+    {
+        switch (pick(7)) {
+        case 0: return "P[" + termof('T') + "]";
+        case 1: return "Q[" + termof('T') + "]";
+        case 2: return "R[" + termof('T') + ", " + termof('T') + "]";
+        case 3: return "Has[" + termof('T') + ", " + termof('U') + "]";
+        case 4: return "S[]";
+        case 5: return termof('T') + (pick(2) ? " = " : " <> ") + termof('T');
+        default: return "contradiction";
+        }
+    }
+
+    std::string quantified(int depth)
+    {
+        static const char *const names[] = {"x", "y", "z", "n", "m"};
+        int vars = 1 + pick(2);
+        std::string head = pick(2) ? "for " : "ex ";
+        size_t before = scope.size();
+        for (int v = 0; v < vars; v++) {
+            std::string name = names[pick(5)];
+            // x and y are reserved for T, n for U; the others are typed here
+            char type = name == "n" ? 'U' : name == "x" || name == "y" ? 'T' : pick(2) ? 'T' : 'U';
+            head += (v ? ", " : "") + name;
+            if (name != "x" && name != "y" && name != "n")
+                head += type == 'T' ? " being T" : " being U";
+            scope.push_back({name, type});
+        }
+        std::string body = "(" + sentence(depth - 1) + ")";
+        std::string out;
+        if (head[0] == 'e')
+            out = head + " st " + body;
+        else if (pick(3) == 0)
+            out = head + " st (" + sentence(depth - 1) + ") holds " + body;
+        else
+            out = head + " holds " + body;
+        scope.resize(before);
+        return out;
+    }
+
+    std::string sentence(int depth)
+    {
+        if (depth <= 0)
+            return atom();
+        auto sub = [&]() { return "(" + sentence(depth - 1) + ")"; };
+        switch (pick(9)) {
+        case 0: return "not " + sub();
+        case 1: return sub() + " & " + sub();
+        case 2: return sub() + " or " + sub();
+        case 3: return sub() + " implies " + sub();
+        case 4: return sub() + " iff " + sub();
+        case 5:
+        case 6: return quantified(depth);
+        default: return atom();
+        }
+    }
+};
+
+TEST_F(Print, RandomSentencesReadBack)
+{
+    Generator g;
+    int checked = 0;
+    for (int i = 0; i < 3000; i++) {
+        std::string written = g.sentence(1 + i % 4);
+        parse(std::string(environ) + "  A1: " + written + "\n");
+        if (errcnt != 0 || sntcnt != 1)
+            continue; // past a limit of the checker (a conjunction too long)
+        std::vector<StoredToken> first = stored(1);
+        std::string printed = print(first);
+        std::vector<StoredToken> again = axiom(printed);
+        ASSERT_EQ(form(again), form(first)) << "written: " << written << "\nprinted: " << printed;
+        checked++;
+    }
+    EXPECT_GT(checked, 2500);
 }
 
 TEST_F(Print, CutsWithDotsWithinTheRoomGiven)
