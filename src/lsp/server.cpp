@@ -262,10 +262,14 @@ void Server::State::publish(const std::string &uri, Document &d)
                      {"message", e.message}};
         std::vector<std::string> lines = e.related;
         lines.insert(lines.end(), e.notes.begin(), e.notes.end());
-        if (related && !lines.empty()) {
+        if (related && (!lines.empty() || !e.locations.empty())) {
+            // The follow-up lines and explanations at the error itself, then
+            // the other places it concerns at theirs.
             json info = json::array();
             for (const std::string &l : lines)
                 info.push_back({{"location", location(uri, d, r)}, {"message", l}});
+            for (const CheckLocation &l : e.locations)
+                info.push_back({{"location", location(uri, d, l.range)}, {"message", l.message}});
             item["relatedInformation"] = std::move(info);
         } else {
             for (const std::string &l : lines)
@@ -303,8 +307,8 @@ void Server::State::change(Document &d, const json &changes)
             d.text = std::move(t);
         }
         d.lines.reset();
+        d.dirty = true;
     }
-    d.dirty = true;
 }
 
 // ---- Messages ----------------------------------------------------------------

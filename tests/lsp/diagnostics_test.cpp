@@ -85,10 +85,26 @@ TEST(Diagnostics, EveryTextAsTheListingShowsIt)
             std::vector<std::string> rel;
             for (const json &r : g.value("relatedInformation", json::array()))
                 rel.push_back(r["message"]);
-            // The follow-up lines, then the explanations.
+            // The follow-up lines, then the explanations, at the error; then
+            // the other places it concerns, each at its own range.
             std::vector<std::string> wantrel = w.related;
             wantrel.insert(wantrel.end(), w.notes.begin(), w.notes.end());
+            size_t here = wantrel.size();
+            for (const CheckLocation &l : w.locations)
+                wantrel.push_back(l.message);
             EXPECT_EQ(rel, wantrel) << where;
+            json related = g.value("relatedInformation", json::array());
+            for (size_t k = 0; k < related.size(); k++)
+                EXPECT_EQ(related[k]["location"]["range"],
+                          k < here ? g["range"] : related[k]["location"]["range"])
+                    << where;
+            for (size_t k = here; k < related.size(); k++) {
+                const SourceRange &lr = w.locations[k - here].range;
+                const json &got = related[k]["location"]["range"]["start"];
+                EXPECT_EQ(face::TextIndex(text).byteoffset({got["line"], got["character"]}),
+                          lr.start)
+                    << where;
+            }
             long l0 = g["range"]["start"]["line"], c0 = g["range"]["start"]["character"];
             long l1 = g["range"]["end"]["line"];
             if (w.number == 99) {
