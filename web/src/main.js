@@ -207,11 +207,11 @@ function docpos(doc, p) {
 // Puts the listing into its pane.  A long one goes in blocks of lines that
 // the browser lays out only when they are scrolled into view; the pane's
 // text stays exactly the listing.
-const BLOCK_LINES = 1000;
+const BLOCK_LINES = 100;
 
 function showlisting(listing) {
   const pre = $("listing");
-  if (listing.length < 200000) {
+  if (listing.length < 8000) {
     pre.textContent = listing;
     return;
   }
@@ -248,8 +248,6 @@ function show(r) {
   $("verdict").dataset.status = String(r.status);
   const listing = r.listingBase64 !== undefined ? new TextDecoder().decode(b64bytes(r.listingBase64)) : r.listing;
   state.listingBytes = r.listingBase64 !== undefined ? b64bytes(r.listingBase64) : null;
-  showlisting(listing);
-  $("download").disabled = false;
   const doc = view.state.doc;
   const diags = r.diagnostics.map((d) => {
     const from = docpos(doc, d.start);
@@ -265,6 +263,10 @@ function show(r) {
     });
   }
   view.dispatch(setDiagnostics(view.state, diags));
+  // after the editor's update, which reads the layout: the new listing is
+  // then laid out once, for the next frame
+  showlisting(listing);
+  $("download").disabled = false;
   showerrors(r);
   state.words = r.theses && r.theses.length ? reasoningwords(view.state.doc.toString()) : [];
   showthesis();
