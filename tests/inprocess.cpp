@@ -1,7 +1,8 @@
 // Every case file and example checked in one process: in a shuffled order,
 // several rounds over, each result compared with the expected listing and
 // status.  A check that inherits anything from the one before it shows here
-// as a listing that differs.
+// as a listing that differs.  The explanations and the index are turned on
+// and off from check to check.
 //
 //   inprocess [--rounds N] [--seed S] DIR...
 //
@@ -94,7 +95,12 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; r++) {
         std::shuffle(cases.begin(), cases.end(), rng);
         for (const Case &c : cases) {
-            CheckResult res = checktext(c.input);
+            // the explanations and the index on and off in turn: neither may
+            // change a listing, nor leave anything to the next check
+            CheckOptions opts;
+            opts.explain = (passed + failed) % 2 == 0;
+            opts.index = (passed + failed) % 3 != 0;
+            CheckResult res = checktext(c.input, opts);
             bool ok = res.status == c.status;
             if (c.listing.empty())
                 ok = ok && res.listing.find("\n!! Thanks, OK\n") != std::string::npos;
