@@ -24,12 +24,16 @@ long textoffset(long line, long column)
         textoffsetreset();
         return -1;
     }
-    // Lines end at LF, a CR LF included (a lone CR is a character).
+    // Lines end at LF, a CR LF included (a lone CR is a character).  A line
+    // nearer the start than the known one is found from the start.
+    if (line < knownline - line) {
+        knownline = 1;
+        knownstart = 0;
+    }
     while (knownline > line) {
-        long q = knownstart - 1; // the LF that ends the line before
-        while (q > 0 && intext[q - 1] != '\n')
-            q--;
-        knownstart = q < 0 ? 0 : q;
+        // the LF before the one that ends the line before
+        const void *lf = knownstart > 1 ? memrchr(intext, '\n', knownstart - 1) : nullptr;
+        knownstart = lf == nullptr ? 0 : static_cast<const char *>(lf) - intext + 1;
         knownline--;
     }
     while (knownline < line) {
