@@ -39,7 +39,9 @@ await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const base = `http://127.0.0.1:${server.address().port}/`;
 
 const chromium = ["chromium", "chromium-browser"].flatMap((n) => (process.env.PATH || "").split(":").map((d) => path.join(d, n))).find((p) => fs.existsSync(p));
-const args = process.getuid() === 0 ? ["--no-sandbox"] : [];
+// the sandbox cannot start as root (CI); a container's small /dev/shm
+// would make big pages crash the renderer
+const args = ["--disable-dev-shm-usage", ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])];
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
 
 async function firstverdict(url, rounds) {

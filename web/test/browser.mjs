@@ -87,7 +87,9 @@ function findchromium() {
   }
   throw new Error("no chromium on PATH");
 }
-const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
+// the sandbox cannot start as root (CI); a container's small /dev/shm
+// would make big pages crash the renderer
+const args = ["--disable-dev-shm-usage", ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])];
 const browser = await puppeteer.launch({ executablePath: findchromium(), headless: true, args, protocolTimeout: 60000 });
 
 const problems = [];
