@@ -178,14 +178,26 @@ LinePos TextIndex::display(long offset) const
     return {line, column};
 }
 
+// The first byte of line p.line and the byte after its last character (its
+// '\n' or the text's end); an empty stretch at the text's end for a line
+// past the last, at its start for one before the first.
+void TextIndex::bounds(long line, long &start, long &end) const
+{
+    long size = static_cast<long>(text.size());
+    if (line < 0) {
+        start = end = 0;
+    } else if (line >= lines()) {
+        start = end = size;
+    } else {
+        start = starts[line];
+        end = line + 1 < lines() ? starts[line + 1] - 1 : size;
+    }
+}
+
 long TextIndex::offset(LinePos p) const
 {
-    if (p.line < 0)
-        return 0;
-    if (p.line >= lines())
-        return static_cast<long>(text.size());
-    long end = p.line + 1 < lines() ? starts[p.line + 1] - 1 : static_cast<long>(text.size());
-    long i = starts[p.line];
+    long i, end;
+    bounds(p.line, i, end);
     for (long units = 0; i < end && units < p.character;) {
         int u;
         i += charlength(text.substr(i), &u);
@@ -196,13 +208,10 @@ long TextIndex::offset(LinePos p) const
 
 long TextIndex::byteoffset(LinePos p) const
 {
-    if (p.line < 0)
-        return 0;
-    if (p.line >= lines())
-        return static_cast<long>(text.size());
-    long end = p.line + 1 < lines() ? starts[p.line + 1] - 1 : static_cast<long>(text.size());
-    long i = starts[p.line];
-    while (i < end && i - starts[p.line] < p.character)
+    long start, end;
+    bounds(p.line, start, end);
+    long i = start;
+    while (i < end && i - start < p.character)
         i += charlength(text.substr(i));
     return std::min(i, end);
 }

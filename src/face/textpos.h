@@ -55,6 +55,7 @@ class TextIndex
 
   private:
     long lineof(long offset) const;
+    void bounds(long line, long &start, long &end) const;
     std::string_view text;
     std::vector<long> starts; // byte offset of each line's first character
 };
