@@ -47,10 +47,14 @@ struct Note {
     int len;
 };
 
+// Appends s; what does not fit ends the text in "...".
 void add(Note &n, const char *s)
 {
     for (; *s != '\0' && n.len < NOTESIZE - 1; s++)
         n.text[n.len++] = *s;
+    if (*s != '\0')
+        for (int d = NOTESIZE - 4; d < NOTESIZE - 1; d++)
+            n.text[d] = '.';
     n.text[n.len] = '\0';
 }
 

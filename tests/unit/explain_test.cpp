@@ -113,6 +113,21 @@ TEST(Explain, NotAcceptedPointsAtWhatItCites)
     EXPECT_EQ(got, expected);
 }
 
+// A case too long for its note is cut with "...", not dropped.
+TEST(Explain, ALongCaseIsCut)
+{
+    // 19 true conjuncts cited, a false statement
+    std::string text = "environ\nA1: ";
+    for (int i = 0; i < 19; i++)
+        text += (i ? " & " : "") + std::string(80, static_cast<char>('A' + i)) + "[]";
+    text += "\nbegin\nZ[] by A1;\n";
+    std::vector<std::string> notes = notesof(text, 99);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].size(), 1599u);
+    EXPECT_EQ(notes[0].substr(0, 18), "in the case where ");
+    EXPECT_EQ(notes[0].substr(notes[0].size() - 3), "...");
+}
+
 TEST(Explain, RestrictionsSayWhatEndedTheCheck)
 {
     // 13 basic sentences cited, 20 in the statement
