@@ -294,9 +294,19 @@ void Server::State::change(Document &d, const json &changes)
 {
     if (!changes.is_array())
         badparams("contentChanges is not an array");
+    // All or none: every change is read before the first is made.
+    for (const json &c : changes) {
+        text(c, "text");
+        if (c.contains("range") && !c["range"].is_null())
+            for (const char *end : {"start", "end"}) {
+                const json &p = member(member(c, "range"), end);
+                natural(p, "line");
+                natural(p, "character");
+            }
+    }
     for (const json &c : changes) {
         std::string t = text(c, "text");
-        if (c.contains("range")) {
+        if (c.contains("range") && !c["range"].is_null()) {
             const json &r = member(c, "range");
             long a = offset(d, member(r, "start"));
             long b = offset(d, member(r, "end"));

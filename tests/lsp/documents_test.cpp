@@ -160,6 +160,33 @@ TEST(Documents, IncrementalChangesMatchTheWholeText)
     }
 }
 
+// Several changes in one message apply in order; a range of null is the
+// whole text, and a change of the wrong shape is refused without the ones
+// before it being lost.
+TEST(Documents, ChangesInOneMessage)
+{
+    Session s;
+    s.initialize();
+    s.open(uri, "environ\n  A1: P[]\nbegin\n  P[] by A1\n");
+    s.notify("textDocument/didChange",
+             change(2, {{{"range", nullptr}, {"text", "environ\n  A1: P[]\nbegin\n  P[] by A1\n"}},
+                        edit(3, 11, 3, 11, ", A9"),
+                        edit(3, 2, 3, 3, "Q")}));
+    s.server.run();
+    json d = s.diagnostics(uri)["diagnostics"];
+    ASSERT_EQ(d.size(), 1u) << d;
+    EXPECT_EQ(d[0]["message"], "Undeclared label");
+    EXPECT_EQ(d[0]["range"]["start"], Session::at(3, 13));
+    // A message whose second change is of the wrong shape changes nothing.
+    s.notify("textDocument/didChange",
+             change(3, {edit(3, 11, 3, 15, ""), {{"range", 5}, {"text", ""}}}));
+    int id = s.request("textDocument/documentSymbol", {{"textDocument", Session::doc(uri)}});
+    s.server.run();
+    EXPECT_TRUE(s.result(id).is_array());
+    EXPECT_EQ(s.server.checks(), 1);
+    EXPECT_EQ(s.diagnostics(uri)["version"], 2);
+}
+
 TEST(Documents, CloseClearsAndUnknownDocumentsAreIgnored)
 {
     Session s;
