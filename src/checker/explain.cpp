@@ -173,6 +173,20 @@ void explaincase(int e, int cited, int entry)
     }
     add(n, cited > 0 ? ", the cited sentences do not lead to a contradiction"
                      : ", the statement is false and no sentence is cited against it");
+    // what the checker does not do with the universal sentences of the case
+    evalset forfalse = 0, fortrue = 0;
+    for (evalset m = tm | fm; m != 0; m &= m - 1) {
+        int k = __builtin_ctz(m);
+        if (check[basics[k].start].kind == FORSY)
+            ((fm >> k) & 1 ? forfalse : fortrue) |= evalset(1) << k;
+    }
+    if (forfalse != 0)
+        add(n, "\na universal sentence false in this case is never taken apart: a universal "
+               "statement is proved by a proof with \"let\", an existential one cited is used "
+               "by \"consider\"");
+    else if (fortrue != 0)
+        add(n, "\nthe universal sentences true in this case were tried at the constants the "
+               "justification mentions, and none of those instances is false in it");
     addnote(entry, n.text);
     // each cited sentence at its reference
     for (int i = 1; i <= MAXREFS && labels[i] != -1; i++) {

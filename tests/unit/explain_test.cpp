@@ -87,8 +87,36 @@ const Case casecases[] = {
 
 TEST(Explain, NotAcceptedGivesTheCaseNotRefuted)
 {
-    for (const Case &c : casecases)
-        EXPECT_EQ(notesof(c.text, 99), std::vector<std::string>{c.note}) << c.text;
+    for (const Case &c : casecases) {
+        std::vector<std::string> notes = notesof(c.text, 99);
+        ASSERT_FALSE(notes.empty()) << c.text;
+        EXPECT_EQ(notes[0], c.note) << c.text;
+    }
+}
+
+// With universal sentences in the case, how the checker treats them.
+TEST(Explain, UniversalSentencesOfTheCaseAreSaidHowTheyStand)
+{
+    const char *const tried = "the universal sentences true in this case were tried at the "
+                              "constants the justification mentions, and none of those instances "
+                              "is false in it";
+    const char *const apart = "a universal sentence false in this case is never taken apart: a "
+                              "universal statement is proved by a proof with \"let\", an "
+                              "existential one cited is used by \"consider\"";
+    const Case cases[] = {
+        {"environ\nreserve x for T;\nA1: for x holds P[x];\ngiven a being T\nbegin\nQ[a] by A1;\n",
+         tried},
+        {"environ\nreserve x for T\nbegin\nfor x holds x = x;\n", apart},
+        {"environ\nreserve x for T;\nA1: ex x st P[x];\ngiven a being T\nbegin\nP[a] by A1;\n",
+         apart},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> notes = notesof(c.text, 99);
+        ASSERT_EQ(notes.size(), 2u) << c.text;
+        EXPECT_EQ(notes[1], c.note) << c.text;
+    }
+    // a case without universal sentences has the one note
+    EXPECT_EQ(notesof("environ\nbegin\nP[];\n", 99).size(), 1u);
 }
 
 // Each reference of a "Not accepted", with the sentence it cites.
