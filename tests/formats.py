@@ -15,6 +15,8 @@ import json
 import pathlib
 import subprocess
 import sys
+import tempfile
+import urllib.parse
 
 import jsonschema
 
@@ -70,6 +72,17 @@ def main():
                 or region["startColumn"] != d["start"]["character"] + 1
                 or region["byteOffset"] != d["start"]["offset"]):
             failures.append(f"sarif: result {r} for {file}: {d}")
+
+    # an absolute name is a file: URI; bytes outside the unreserved ones are
+    # percent-encoded
+    with tempfile.TemporaryDirectory() as d:
+        odd = pathlib.Path(d) / "a b%\u00e9.txt"
+        odd.write_bytes((cases / "cli" / "text.txt").read_bytes())
+        log = json.loads(subprocess.run([binary, "--format=sarif", str(odd)], capture_output=True).stdout)
+        want = "file://" + urllib.parse.quote(str(odd), safe="/~")
+        uris = {r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] for r in log["runs"][0]["results"]}
+        if uris != {want}:
+            failures.append(f"sarif: uris {uris}, want {want}")
 
     for f in failures[:40]:
         print(f)

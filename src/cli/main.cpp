@@ -310,12 +310,12 @@ std::string errorlines(const std::string &name, std::string_view text, const Che
     return s;
 }
 
-// A file name as a relative URI reference: every byte but the unreserved
-// ones and '/' percent-encoded.
+// A file name as a URI: a relative reference, or a file: URI for an
+// absolute name; every byte but the unreserved ones and '/' percent-encoded.
 std::string uri(const std::string &file)
 {
     static const char hex[] = "0123456789ABCDEF";
-    std::string u;
+    std::string u = file.starts_with('/') ? "file://" : "";
     for (unsigned char c : file) {
         if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
             u += static_cast<char>(c);
