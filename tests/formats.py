@@ -65,7 +65,8 @@ def main():
     for r, (file, d) in zip(results, diags):
         loc = r["locations"][0]["physicalLocation"]
         region = loc["region"]
-        if (loc["artifactLocation"]["uri"] != file or r["ruleId"] != str(d["number"])
+        uri = ("file://" if file.startswith("/") else "") + urllib.parse.quote(file, safe="/~")
+        if (loc["artifactLocation"]["uri"] != uri or r["ruleId"] != str(d["number"])
                 or rules[r["ruleIndex"]]["id"] != r["ruleId"] or r["message"]["text"] != d["message"]
                 or r["level"] != d["severity"]
                 or region["startLine"] != d["start"]["line"] + 1
