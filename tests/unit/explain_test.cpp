@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,6 +237,40 @@ TEST(Explain, TheThesisAfterEachStep)
         "thus thesis by _PREVIOUS => nothing is left to prove",
     };
     EXPECT_EQ(got, expected);
+}
+
+// The proofs example says in its comments what the thesis is after a step:
+// the theses kept for those steps say the same.
+TEST(Explain, TheThesesTheProofsExampleNames)
+{
+    std::ifstream f(QUOR_SOURCE_DIR "/examples/proofs.txt", std::ios::binary);
+    ASSERT_TRUE(f) << "examples/proofs.txt";
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string text = ss.str();
+    CheckResult r = checktext(text);
+    ASSERT_EQ(r.status, CHECK_OK);
+    std::map<long, std::string> byline; // the thesis after the step that ends on a line
+    for (const CheckThesis &t : r.theses)
+        byline[1 + std::count(text.begin(), text.begin() + t.range.end, '\n')] = t.thesis;
+    int named = 0;
+    long line = 0;
+    std::istringstream lines(text);
+    for (std::string l; std::getline(lines, l);) {
+        line++;
+        const std::string now = "== the thesis is now ";
+        size_t at = l.find(now);
+        std::string want;
+        if (at != std::string::npos)
+            want = l.substr(at + now.size());
+        else if (l.find("== nothing is left to prove") != std::string::npos)
+            want = "nothing is left to prove";
+        else
+            continue;
+        named++;
+        EXPECT_EQ(byline[line], want) << "line " << line;
+    }
+    EXPECT_GE(named, 3);
 }
 
 // A let variable named like a variable still quantified in the thesis: the
