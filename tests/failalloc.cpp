@@ -47,7 +47,16 @@ struct Count {
 } // namespace
 
 extern "C" {
-void *malloc(size_t n) { return failnow() ? nullptr : __libc_malloc(n); }
-void *calloc(size_t n, size_t size) { return failnow() ? nullptr : __libc_calloc(n, size); }
-void *realloc(void *p, size_t n) { return failnow() ? nullptr : __libc_realloc(p, n); }
+void *malloc(size_t n)
+{
+    return failnow() ? nullptr : __libc_malloc(n);
+}
+void *calloc(size_t n, size_t size)
+{
+    return failnow() ? nullptr : __libc_calloc(n, size);
+}
+void *realloc(void *p, size_t n)
+{
+    return failnow() ? nullptr : __libc_realloc(p, n);
+}
 }
