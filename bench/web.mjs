@@ -1,4 +1,5 @@
-// The playground's benchmark: node bench/web.mjs SITEDIR NATIVE_MEDIAN_US.
+// The playground's benchmark: node bench/web.mjs SITEDIR (run by bench/web.sh,
+// which fills in the native figures).
 // Opens the site (over HTTP) and the single file (from disk) in headless
 // Chromium with the library bench text in the share link, and reports the
 // time from the start of the page's load to the first verdict, from a
@@ -14,7 +15,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
 const require = createRequire(path.join(root, "web", "package.json"));
 const puppeteer = require("puppeteer-core");
-const [site, nativeus] = [path.resolve(process.argv[2]), Number(process.argv[3])];
+const site = path.resolve(process.argv[2]);
 const text = fs.readFileSync(path.join(root, "tests", "cases", "bench", "library.in"));
 const frag = "#src=" + text.toString("base64url");
 
@@ -92,7 +93,10 @@ const timed = await page.evaluate((b64) => {
   const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
   return window.quorPlayground.time(bytes, 500);
 }, text.toString("base64"));
-const wasmus = median(timed.times.slice(50)) * 1000;
+// the worker's clock is coarse (0.1 ms): the mean says what the median rounds
+const kept = timed.times.slice(50);
+const wasmus = median(kept) * 1000;
+const wasmmean = (kept.reduce((a, b) => a + b, 0) / kept.length) * 1000;
 await browser.close();
 server.close();
 
@@ -101,4 +105,5 @@ console.log(`text: tests/cases/bench/library.in (${text.length} bytes)`);
 console.log(`load to first verdict, site over HTTP: median ${f(median(fvsite))} ms (${fvsite.map(f).join(", ")})`);
 console.log(`load to first verdict, single file from file://: median ${f(median(fvfile))} ms (${fvfile.map(f).join(", ")})`);
 console.log(`keystroke to updated underlines: median ${f(median(keys))} ms, 90th percentile ${f(pct(keys, 90))} ms, max ${f(Math.max(...keys))} ms (100 edits; ${marks} underlines after)`);
-console.log(`one WebAssembly check: median ${f(wasmus)} us (status ${timed.status}, the last 450 of 500 checks); native in-process median ${f(nativeus)} us; ratio ${(wasmus / nativeus).toFixed(2)}`);
+fs.writeFileSync(path.join(site, "bench", "wasm.us"), String(wasmus));
+console.log(`one WebAssembly check: median ${f(wasmus)} us, mean ${f(wasmmean)} us (status ${timed.status}, the last 450 of 500 checks); native in-process median @NATIVE@; ratio of the medians @RATIO@`);
