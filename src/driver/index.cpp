@@ -54,7 +54,8 @@ std::string sentence(int i)
             break;
         if (!s.empty() && idxtoks[i].start > idxtoks[i - 1].end)
             s += ' ';
-        s += tokentext(i);
+        const IdxToken &k = idxtoks[i];
+        s.append(input.substr(k.start, k.end - k.start));
         if (s.size() > MAXDETAIL) {
             s.resize(MAXDETAIL);
             s += "...";
@@ -126,6 +127,8 @@ void indexresult(CheckResult &r, std::string_view text)
     idxfinish();
     long end = static_cast<long>(text.size());
     int ntoks = static_cast<int>(idxtoks.size());
+    r.symbols.reserve(idxnames.size());
+    r.references.reserve(idxrefs.size());
     for (const IdxName &n : idxnames) {
         CheckSymbol s;
         s.kind = symbolkind(n.kind);
