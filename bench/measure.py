@@ -12,7 +12,9 @@ time of the script's header alone, divided by the queries; quorliand's is
 its time less the floor's on the same text.  Where quorliand or z3 leaves
 some justifications undecided (an implementation restriction, unknown),
 those are timed apart from the ones both decide, each set as a text and a
-script of its own cut out of the whole.  A solver is given at least 200
+script of its own cut out of the whole.  quorliand's time is also given
+less that of its own header: the text's declarations and premises with one
+statement that needs no premise.  A solver is given at least 200
 queries: fewer are repeated, so that their time stands out of the noise of
 the header's.
 Each command runs once to warm up and then N times; the median wall time is
@@ -157,6 +159,14 @@ def subtext(text, where, keep):
     return '\n'.join(lines[:where['begin']] + [';\n'.join(body)]) + '\n'
 
 
+def headtext(text, where):
+    """The text's declarations and premises with one statement that cites
+    nothing and needs one evaluation: what quorliand does before and around
+    the justifications, as a solver's header is."""
+    lines = text.split('\n')
+    return '\n'.join(lines[:where['begin']] + ['  contradiction implies contradiction']) + '\n'
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--bin', required=True)
@@ -253,16 +263,25 @@ def main():
             header = os.path.join(work, kind + '.head.smt2')
             with open(header, 'w') as f:
                 f.write(head)
+            qheadtext = os.path.join(work, kind + '.head.in')
+            with open(qheadtext, 'w') as f:
+                f.write(headtext(source, where))
+            qhead, _ = timed([a.bin, qheadtext], a.runs)
             own = max(qwall - qfloor, 1e-9) / len(keep)
+            net = max(qwall - qhead, 1e-9) / len(keep)
             print("  per inference, %s (%d): quorliand %s (wall %s less the floor's %s)%s" % (
                 title, len(keep), us(own), ms(qwall), ms(qfloor),
                 ", solvers: each query %d times" % reps if reps > 1 else ""))
+            print("    less its own header (the declarations and premises, %s) instead: %s" % (
+                ms(qhead), us(net)))
             for name, argv in solvers:
                 swall, speak = timed(argv + [script], max(3, a.runs // 2))
                 shead, _ = timed(argv + [header], max(3, a.runs // 2))
                 per = max(swall - shead, 1e-9) / (len(keep) * reps)
-                print("    %-5s wall %-11s header %-10s peak %6d KiB: %s, %s/quorliand %.1fx" % (
-                    name, ms(swall), ms(shead), speak, us(per), name, per / own))
+                print("    %-5s wall %-11s header %-10s peak %6d KiB: %s, %s/quorliand %.1fx"
+                      " (%.1fx header to header)" % (
+                          name, ms(swall), ms(shead), speak, us(per), name, per / own,
+                          per / net))
     shutil.rmtree(work)
     return 0
 
