@@ -312,6 +312,47 @@ TEST_F(Print, CutsWithDotsWithinTheRoomGiven)
               static_cast<int>(items.size()));
 }
 
+// Lookups in any order over a long text agree with a walk from its start.
+TEST(TextOffset, AnyOrderOverALongText)
+{
+    std::mt19937 rng(3);
+    std::string t;
+    std::vector<long> starts;
+    for (int l = 0; l < 3000; l++) {
+        starts.push_back(static_cast<long>(t.size()));
+        int n = static_cast<int>(rng() % 12);
+        for (int c = 0; c < n; c++)
+            t += rng() % 5 == 0 ? '\t' : 'a';
+        t += rng() % 7 == 0 ? "\r\n" : "\n";
+    }
+    // the byte at line, column by a walk of that line alone
+    auto walk = [&](long line, long column) -> long {
+        long col = 0;
+        for (long p = starts[line - 1]; t[p] != '\n'; p++) {
+            if (t[p] == '\t') {
+                col = 8 * (col / 8 + 1);
+                continue;
+            }
+            if (++col == column)
+                return p;
+            if (col > column)
+                break;
+        }
+        return -1;
+    };
+    intext = t.data();
+    inlen = static_cast<long>(t.size());
+    textoffsetreset();
+    for (int q = 0; q < 20000; q++) {
+        long line = 1 + static_cast<long>(rng() % 3000);
+        long column = 1 + static_cast<long>(rng() % 40);
+        ASSERT_EQ(textoffset(line, column), walk(line, column)) << line << ":" << column;
+    }
+    EXPECT_EQ(textoffset(3001, 1), -1);
+    intext = nullptr;
+    inlen = 0;
+}
+
 // Positions as the scanner counts them: tab stops every 8 columns, lines
 // ended by LF or CR LF.
 TEST(TextOffset, FindsTheByteAtLineAndColumn)
