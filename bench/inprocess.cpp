@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -45,24 +46,25 @@ long rsskb()
     return -1;
 }
 
-// One whole run of bin with the text file on standard input, in us.
+// One whole run of bin with the text file on standard input, in us.  The
+// child is spawned, not forked: after a fork every page of this process
+// would be copied at its next write, and the next check would pay for it.
 double wholerun(const char *bin, const char *text)
 {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, text, O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    char *args[] = {const_cast<char *>(bin), nullptr};
     Clock::time_point t0 = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open(text, O_RDONLY);
-        int out = open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0)
-            _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        execl(bin, bin, static_cast<char *>(nullptr));
-        _exit(127);
-    }
+    pid_t pid = 0;
+    if (posix_spawn(&pid, bin, &fa, nullptr, args, environ) != 0)
+        return -1;
     int st = 0;
     waitpid(pid, &st, 0);
-    return since(t0);
+    double us = since(t0);
+    posix_spawn_file_actions_destroy(&fa);
+    return us;
 }
 
 double percentile(std::vector<double> v, double q)
