@@ -92,28 +92,40 @@ int main(int argc, char **argv)
 
     CheckOptions quick;
     quick.explain = false; // as the command line checks for its listing
+    quick.index = false;
     CheckResult first = checktext(text, quick);
     long rss1 = rsskb();
     const int pairs = 201;
     std::vector<double> inproc;
     std::vector<double> explained;
     std::vector<double> whole;
-    // interleaved: a whole run, then an in-process check without and one
-    // with the explanations, so that all three see the same machine
+    // interleaved: a whole run, then a block of in-process checks without
+    // and one with the explanations, so that all three see the same machine;
+    // a block's mean is one sample, since the first check after a whole run
+    // finds the caches filled by that run
+    const int block = 10;
     for (int i = 0; i < pairs; i++) {
         whole.push_back(wholerun(bin, path));
         Clock::time_point t0 = Clock::now();
-        CheckResult r = checktext(text, quick);
-        inproc.push_back(since(t0));
-        t0 = Clock::now();
-        CheckResult x = checktext(text);
-        explained.push_back(since(t0));
-        if (r.listing != first.listing || x.listing != first.listing) {
-            std::fprintf(stderr, "inprocess-bench: a later check gave another listing\n");
-            return 1;
+        for (int k = 0; k < block; k++) {
+            CheckResult r = checktext(text, quick);
+            if (r.listing != first.listing) {
+                std::fprintf(stderr, "inprocess-bench: a later check gave another listing\n");
+                return 1;
+            }
         }
+        inproc.push_back(since(t0) / block);
+        t0 = Clock::now();
+        for (int k = 0; k < block; k++) {
+            CheckResult x = checktext(text);
+            if (x.listing != first.listing) {
+                std::fprintf(stderr, "inprocess-bench: a later check gave another listing\n");
+                return 1;
+            }
+        }
+        explained.push_back(since(t0) / block);
     }
-    long done = 1 + 2 * pairs;
+    long done = 1 + 2 * block * pairs;
     std::printf("text: %s (%zu bytes, status %d)\n", path, text.size(), first.status);
     std::printf("resident memory: %ld kB after 1 check, %ld kB after %ld\n", rss1, rsskb(), done);
     Clock::time_point t0 = Clock::now();
@@ -130,8 +142,8 @@ int main(int argc, char **argv)
     double wmed = percentile(whole, 0.5);
     std::printf("in-process checks per second: %.0f (%ld checks)\n",
                 static_cast<double>(timed) / (rest / 1e6), timed);
-    std::printf("one in-process check: median %.1f us, 99th percentile %.1f us\n", med,
-                percentile(inproc, 0.99));
+    std::printf("one in-process check: median %.1f us, 99th percentile %.1f us (means of %d)\n",
+                med, percentile(inproc, 0.99), block);
     std::printf("with the explanations: median %.1f us, 99th percentile %.1f us\n",
                 percentile(explained, 0.5), percentile(explained, 0.99));
     std::printf("one whole-process run: median %.1f us (%d runs, interleaved)\n", wmed, pairs);

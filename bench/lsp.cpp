@@ -43,16 +43,17 @@ void sendmsg(const json &m)
     }
 }
 
-json readmsg()
+// The next message's body as it came, unparsed.
+std::string readframe()
 {
     for (;;) {
         size_t h = buf.find("\r\n\r\n");
         if (h != std::string::npos) {
             size_t len = std::stoul(buf.substr(buf.find(':') + 1, h));
             if (buf.size() >= h + 4 + len) {
-                json m = json::parse(buf.substr(h + 4, len));
+                std::string body = buf.substr(h + 4, len);
                 buf.erase(0, h + 4 + len);
-                return m;
+                return body;
             }
         }
         char tmp[65536];
@@ -65,14 +66,26 @@ json readmsg()
     }
 }
 
-// Reads until the diagnostics of version v.
-json diagnostics(long v)
+json readmsg()
+{
+    return json::parse(readframe());
+}
+
+// Reads until the diagnostics of version v, and the time they arrived: the
+// message is parsed after the clock is read, so that the figures are the
+// server's and not the time this client takes to parse what it sent.
+json diagnostics(long v, Clock::time_point *at = nullptr)
 {
     for (;;) {
-        json m = readmsg();
+        std::string body = readframe();
+        Clock::time_point t = Clock::now();
+        json m = json::parse(body);
         if (m.value("method", "") == "textDocument/publishDiagnostics" &&
-            m["params"].value("version", -1L) == v)
+            m["params"].value("version", -1L) == v) {
+            if (at != nullptr)
+                *at = t;
             return m;
+        }
     }
 }
 
@@ -151,8 +164,8 @@ int main(int argc, char **argv)
                  {"params",
                   {{"textDocument", {{"uri", uri}, {"version", version}}},
                    {"contentChanges", {{{"range", range}, {"text", insert ? " " : ""}}}}}}});
-        json d = diagnostics(version);
-        auto t1 = Clock::now();
+        Clock::time_point t1;
+        json d = diagnostics(version, &t1);
         if (i < edits)
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         if (d["params"]["diagnostics"].size() != ndiag) {

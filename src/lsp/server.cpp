@@ -101,6 +101,19 @@ struct Document {
     long version = 0;
     bool dirty = true; // changed since the last check
     CheckResult result;
+    // Whether result holds the index of the text (symbols, references,
+    // outline): a check for diagnostics goes without it, and the first
+    // request that needs it checks the same text again with it.
+    bool indexed = false;
+
+    const CheckResult &withindex()
+    {
+        if (!indexed) {
+            result = checktext(text);
+            indexed = true;
+        }
+        return result;
+    }
     std::optional<face::TextIndex> lines; // of text; reset on every change
 
     const face::TextIndex &index()
@@ -244,7 +257,10 @@ json Server::State::location(const std::string &uri, Document &d, const SourceRa
 
 void Server::State::check(const std::string &uri, Document &d)
 {
-    d.result = checktext(d.text);
+    CheckOptions quick;
+    quick.index = false; // most changes are followed by no request that needs it
+    d.result = checktext(d.text, quick);
+    d.indexed = false;
     d.dirty = false;
     checks++;
     publish(uri, d);
@@ -583,12 +599,13 @@ json Server::State::definition(const json &params)
     std::string uri = text(member(params, "textDocument"), "uri");
     Document &d = doc(params);
     long off = offset(d, member(params, "position"));
-    if (const CheckReference *p = previousat(d.result, off))
+    const CheckResult &r = d.withindex();
+    if (const CheckReference *p = previousat(r, off))
         return location(uri, d, p->target);
-    int s = symbolat(d.result, off);
-    if (s < 0 || static_cast<size_t>(s) >= d.result.symbols.size())
+    int s = symbolat(r, off);
+    if (s < 0 || static_cast<size_t>(s) >= r.symbols.size())
         return nullptr;
-    return location(uri, d, d.result.symbols[s].range);
+    return location(uri, d, r.symbols[s].range);
 }
 
 json Server::State::references(const json &params)
@@ -599,13 +616,14 @@ json Server::State::references(const json &params)
     bool decl = true;
     if (params.contains("context") && params["context"].is_object())
         decl = params["context"].value("includeDeclaration", true);
-    int s = symbolat(d.result, off);
+    const CheckResult &r = d.withindex();
+    int s = symbolat(r, off);
     json list = json::array();
-    if (s < 0 || static_cast<size_t>(s) >= d.result.symbols.size())
+    if (s < 0 || static_cast<size_t>(s) >= r.symbols.size())
         return list;
     if (decl)
-        list.push_back(location(uri, d, d.result.symbols[s].range));
-    for (const CheckReference &ref : d.result.references)
+        list.push_back(location(uri, d, r.symbols[s].range));
+    for (const CheckReference &ref : r.references)
         if (ref.symbol == s)
             list.push_back(location(uri, d, ref.range));
     return list;
@@ -626,7 +644,7 @@ json Server::State::hover(const json &params)
 {
     Document &d = doc(params);
     long off = offset(d, member(params, "position"));
-    const CheckResult &r = d.result;
+    const CheckResult &r = d.withindex();
     std::string value;
     std::optional<SourceRange> at;
     auto code = [&](const std::string &s) { return markdown ? "```\n" + s + "\n```" : s; };
@@ -722,7 +740,7 @@ json Server::State::symbols(const json &params)
             }
             return list;
         };
-    return walk(d.result.outline);
+    return walk(d.withindex().outline);
 }
 
 // Whether the text before off is a justification being written: `by`,
@@ -764,7 +782,7 @@ json Server::State::completion(const json &params)
     if (!injustification(d.text, off))
         return items;
     std::set<std::string> seen;
-    const CheckResult &r = d.result;
+    const CheckResult &r = d.withindex();
     // The labels of the statements whose proof holds the position: those
     // cannot be cited there.
     std::set<long> own;
