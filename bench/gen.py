@@ -586,6 +586,16 @@ def _splits(d, cs):
              for i in range(1, 10)] for m, c in enumerate(cs)]
 
 
+def _pick(rng, ds):
+    """A constant m, k of its splits (k from 1 to 9), and the number of one
+    of them (from 0): the split the statement's case rests on."""
+    m = rng.randrange(len(ds))
+    k = rng.randint(1, 9)
+    split = rng.sample(ds[m], k)
+    i = int(split[rng.randrange(k)].label.split('_')[1]) - 1
+    return m, k, split, i
+
+
 def cases():
     """Statements citing k disjunctions (k from 1 to 9) and universal
     sentences whose instances close every case: one that covers both sides
@@ -618,10 +628,7 @@ def cases():
     d.begin()
 
     def make():
-        m = rng.randrange(len(cs))
-        k = rng.randint(1, 9)
-        split = rng.sample(ds[m], k)
-        i = int(split[rng.randrange(k)].label.split('_')[1]) - 1
+        m, k, split, i = _pick(rng, ds)
         how = rng.randrange(3)
         closers = [both[i]] if how == 0 else side[i] if how == 1 else eqs[i]
         refs = split + closers
@@ -664,10 +671,7 @@ def blind():
     d.begin()
 
     def make():
-        m = rng.randrange(len(cs))
-        k = rng.randint(1, 9)
-        split = rng.sample(ds[m], k)
-        i = int(split[rng.randrange(k)].label.split('_')[1]) - 1
+        m, k, split, i = _pick(rng, ds)
         others = rng.sample(never, MAXREFS - k - 1)
         # the closing sentence last: the blind ones are searched first
         return atom('R', cs[m]), split + others + [both[i]]
