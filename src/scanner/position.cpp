@@ -10,8 +10,8 @@ namespace
 // The start of every LINESTRIDE-th line, as far as the text has been
 // walked: a line is found from the mark at or before it, so no lookup walks
 // more than LINESTRIDE lines whatever the order of the lookups.
-constexpr long LINESTRIDE = 64;
-constexpr int MAXMARKS = 1 << 14;
+constexpr long LINESTRIDE = 4;
+constexpr int MAXMARKS = 1 << 16;
 long marks[MAXMARKS]; // marks[i]: the start of line i * LINESTRIDE + 1
 int markcnt = 1;      // marks[0] is line 1, at 0
 
