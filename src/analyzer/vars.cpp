@@ -2,7 +2,6 @@
 // variables, reservations of default types, resolution of terms, and the
 // scopes of quantifiers.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "analyzer.h"
@@ -57,10 +56,9 @@ int findvar(int idnbr)
 
 } // namespace
 
+// The variable table itself is freed by releaseanalyzer, which runs first.
 void resetvars()
 {
-    free(table);
-    table = nullptr;
     varcnt = 0;
     predeclcnt = 0;
     type = 0;

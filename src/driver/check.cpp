@@ -13,6 +13,7 @@
 #include "../parser/parser.h"
 #include "../scanner/scanner.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -69,7 +70,7 @@ SourceRange tokenat(long line, long column)
     return {at, at + tokenlength(at)};
 }
 
-CheckResult *current = nullptr; // the result walklisting fills
+CheckResult *current = nullptr; // the result werrs fills
 
 void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long end)
 {
@@ -108,18 +109,14 @@ void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long 
         long to = e.to >= e.from ? e.to : e.from;
         d.range = {e.from, to};
     } else {
+        // the token at the marked column, within its line
         long at = textoffset(line, e.column);
         if (at < start || at > end)
             at = end;
-        long len = at < end ? tokenlength(at) : 0;
-        if (at + len > end)
-            len = end - at;
-        d.range = {at, at + len};
+        d.range = {at, std::min(end, at + tokenlength(at))};
     }
     ds.push_back(std::move(d));
 }
-
-void noline(const char *, long, bool) {}
 
 CheckDiagnostic warningof(const WarningEntry &w)
 {
@@ -160,9 +157,8 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
             r.status = CHECK_FATAL;
         }
         indexresult(r, text);
-        werrs();
         current = &r;
-        walklisting(noline, adddiagnostic);
+        werrs(adddiagnostic);
         current = nullptr;
         r.listing = std::move(listing);
         for (int i = 0; i < warncnt && i < MAXWARNS; i++)

@@ -49,11 +49,14 @@ void reseterrors();
 // ---- Listing -------------------------------------------------------------
 // The listing is written into `listing`.
 extern std::string listing;
-void werrs();
+// Called for each error the listing shows on a line, the first one and then
+// its follow-up entries, with the byte range of the line's characters.
+using ErrorSink = void (*)(long line, const ErrorEntry &e, bool first, long linestart,
+                           long lineend);
+// Writes the listing; also, when given, sees every error it shows.
+void werrs(ErrorSink also = nullptr);
 // Walks the input lines and, under each, the errors the listing shows.
-void walklisting(void (*online)(const char *text, long len, bool ended),
-                 void (*onerror)(long line, const ErrorEntry &e, bool first, long linestart,
-                                 long lineend));
+void walklisting(void (*online)(const char *text, long len, bool ended), ErrorSink onerror);
 void sorterrs();
 void phead();
 void ptail();

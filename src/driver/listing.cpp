@@ -64,9 +64,7 @@ static void messageline(const ErrorEntry &e)
 // with its column moved to the last ';' of the line, or to its last
 // character), then the follow-up entries 1000 and above of the same line.
 // Entries on line 0 or past the last line are never shown.
-void walklisting(void (*online)(const char *text, long len, bool ended),
-                 void (*onerror)(long line, const ErrorEntry &e, bool first, long linestart,
-                                 long lineend))
+void walklisting(void (*online)(const char *text, long len, bool ended), ErrorSink onerror)
 {
     int count = errcnt < MAXERRS + 1 ? errcnt : MAXERRS + 1;
     if (count >= 2)
@@ -144,8 +142,12 @@ static void copyline(const char *text, long len, bool ended)
     }
 }
 
-static void showerror(long, const ErrorEntry &e, bool first, long, long)
+static ErrorSink alsoshow = nullptr; // werrs's other reader of the errors
+
+static void showerror(long line, const ErrorEntry &e, bool first, long start, long end)
 {
+    if (alsoshow != nullptr)
+        alsoshow(line, e, first, start, end);
     flushrun();
     if (first) {
         pad(e.column, '*');
@@ -154,12 +156,14 @@ static void showerror(long, const ErrorEntry &e, bool first, long, long)
     messageline(e);
 }
 
-void werrs()
+void werrs(ErrorSink also)
 {
     runstart = nullptr;
     runlen = 0;
+    alsoshow = also;
     phead();
     walklisting(copyline, showerror);
+    alsoshow = nullptr;
     flushrun();
     ptail();
 }
