@@ -89,6 +89,14 @@ static RefuteEntry refuted[REFUTESLOTS];
 static int refutegen = 0;
 static bool refuting = false; // the check keeps them
 static evalset readset = 0;
+// The entry the last evaluation met or wrote (-1 for none), and how often its
+// searches were met since.  Meeting the same searches a second time running
+// leaves the tables as the first time did, and a third time as the second:
+// each time the same searches are owed in the same order, from the same last
+// one, so the order in which they will be put back is the same.  From the
+// third time running the entry is only looked at.
+static int lastrefute = -1;
+static int lastmet = 0;
 
 static int refuteslot(evalset tm, evalset fm)
 {
@@ -107,6 +115,7 @@ static void keeprefutes(int G)
         return;
     ++refutegen;
     refuting = true;
+    lastrefute = -1;
     readset = eqheads | forheads | withmates;
     int top = topbasic();
     for (int k = 0; k <= top; k++) {
@@ -145,10 +154,22 @@ static void makeclasses()
     classesmade = true;
 }
 
-static int refute(int e, const Token &loc)
+// What closing an evaluation by entry r does to the tables: its searches met.
+static void meetrefute(const RefuteEntry &r)
+{
+    for (int c = 0; c < r.ncalls; c++)
+        meetsearch(r.calls[c]);
+}
+
+// The basic sentences of the check, as a set.
+static evalset allbasics()
 {
     int top = topbasic();
-    evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
+    return top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
+}
+
+static int refute(int e, evalset all, const Token &loc)
+{
     evalset fm = evals[e].falseset & all;                     // marked '+'
     evalset tm = evals[e].trueset & ~evals[e].falseset & all; // marked '*'
     // the first evaluation of the walk writes every mark; the later ones
@@ -168,17 +189,26 @@ static int refute(int e, const Token &loc)
     if (!refuting)
         return closes(tm, fm, loc);
     evalset tk = tm & readset, fk = fm & readset;
+    if (lastrefute >= 0 && refuted[lastrefute].tm == tk && refuted[lastrefute].fm == fk) {
+        if (lastmet < 2) {
+            meetrefute(refuted[lastrefute]);
+            ++lastmet;
+        }
+        return 1;
+    }
     int slot = refuteslot(tk, fk);
     int free = -1;
     for (int i = 0; i < REFUTEPROBES; i++) {
-        RefuteEntry &r = refuted[(slot + i) & (REFUTESLOTS - 1)];
+        int at = (slot + i) & (REFUTESLOTS - 1);
+        RefuteEntry &r = refuted[at];
         if (r.gen != refutegen) {
-            free = (slot + i) & (REFUTESLOTS - 1);
+            free = at;
             break;
         }
         if (r.tm == tk && r.fm == fk) {
-            for (int c = 0; c < r.ncalls; c++)
-                meetsearch(r.calls[c]);
+            meetrefute(r);
+            lastrefute = at;
+            lastmet = 1;
             return 1;
         }
     }
@@ -186,6 +216,7 @@ static int refute(int e, const Token &loc)
     tracesearches(calls, MAXBASICS);
     int closed = closes(tm, fm, loc);
     int ncalls = endtrace();
+    lastrefute = -1;
     if (closed && ncalls >= 0 && free >= 0) {
         RefuteEntry &r = refuted[free];
         r.gen = refutegen;
@@ -193,6 +224,8 @@ static int refute(int e, const Token &loc)
         r.fm = fk;
         r.ncalls = ncalls;
         memcpy(r.calls, calls, sizeof(int) * ncalls);
+        lastrefute = free;
+        lastmet = 0;
     }
     return closed;
 }
@@ -297,8 +330,9 @@ static void judge(const Token &loc)
         matesfound = false;
         refuting = false;
     }
+    evalset all = allbasics();
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
-        if (!refute(e, loc)) {
+        if (!refute(e, all, loc)) {
             makeclasses();
             writemarks();
             marksgiven = false;
@@ -325,6 +359,8 @@ void resetchecker()
     refutegen = 0;
     refuting = false;
     readset = 0;
+    lastrefute = -1;
+    lastmet = 0;
     classesmade = false;
     classeqt = 0;
     wanteqt = 0;
