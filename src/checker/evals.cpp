@@ -187,18 +187,56 @@ int matchlists(int a, int b, const Token &loc, evalset *abits)
         *abits = ab | bb;
     if (!evalok(a) || !evalok(b) || (ab & bb) != 0)
         return matchevals(a, b, loc);
+    // productlists with neweval taken apart: the same records taken and
+    // released in the same order
     int result = -1;
-    bool done = productlists<EvalPool>(a, b, [&result, &loc](int x, int y) {
-        int e = neweval(loc);
-        if (e == -1)
-            return false;
-        evals[e].trueset = evals[x].trueset | evals[y].trueset;
-        evals[e].falseset = evals[x].falseset | evals[y].falseset;
-        nexteval[e] = result;
-        result = e;
-        return true;
-    });
-    return done ? result : -2;
+    int x = a;
+    if (!evalok(nexteval[b])) {
+        // b has one member: each member of a becomes one record
+        evalset ty = evals[b].trueset, fy = evals[b].falseset;
+        while (evalok(x)) {
+            int e = freeevals;
+            if (!evalok(e)) {
+                recorderr(ERR_EVALS, loc.line, loc.column);
+                return -2;
+            }
+            freeevals = nexteval[e];
+            if (e >= evalhigh)
+                evalhigh = e + 1;
+            evals[e].trueset = evals[x].trueset | ty;
+            evals[e].falseset = evals[x].falseset | fy;
+            nexteval[e] = result;
+            result = e;
+            int nx = nexteval[x];
+            nexteval[x] = freeevals;
+            freeevals = x;
+            x = nx;
+        }
+        freeeval(b);
+        return result;
+    }
+    while (evalok(x)) {
+        evalset tx = evals[x].trueset, fx = evals[x].falseset;
+        for (int y = b; evalok(y); y = nexteval[y]) {
+            int e = freeevals;
+            if (!evalok(e)) {
+                recorderr(ERR_EVALS, loc.line, loc.column);
+                return -2;
+            }
+            freeevals = nexteval[e];
+            if (e >= evalhigh)
+                evalhigh = e + 1;
+            evals[e].trueset = tx | evals[y].trueset;
+            evals[e].falseset = fx | evals[y].falseset;
+            nexteval[e] = result;
+            result = e;
+        }
+        int nx = nexteval[x];
+        freeeval(x);
+        x = nx;
+    }
+    freelist<EvalPool>(b);
+    return result;
 }
 
 int joinevals(int a, int b)
