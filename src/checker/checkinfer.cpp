@@ -230,6 +230,33 @@ static int refute(int e, evalset all, const Token &loc)
     return closed;
 }
 
+// The walk from evaluation e past those that the last entry closes once more,
+// which leaves the tables as they are: what refute would do for them, the
+// marks of the last one given.  The first evaluation it leaves to refute, or
+// the end of the list.
+static int skipclosed(int e, evalset all)
+{
+    if (!refuting || lastrefute < 0)
+        return e;
+    const RefuteEntry &r = refuted[lastrefute];
+    evalset tm = 0, fm = 0;
+    int skipped = 0;
+    for (; e >= 0 && e < MAXEVALS; e = nexteval[e], skipped++) {
+        evalset f = evals[e].falseset & all;
+        evalset t = evals[e].trueset & ~evals[e].falseset & all;
+        if ((t & readset) != r.tm || (f & readset) != r.fm)
+            break;
+        tm = t;
+        fm = f;
+    }
+    if (skipped > 0) {
+        givent = tm;
+        givenf = fm;
+        wanteqt = tm & eqheads;
+    }
+    return e;
+}
+
 // The tests of refute on an evaluation with the marks tm and fm, the
 // classes made.
 static int closes(evalset tm, evalset fm, const Token &loc)
@@ -332,6 +359,10 @@ static void judge(const Token &loc)
     }
     evalset all = allbasics();
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
+        if (lastmet >= 2)
+            e = skipclosed(e, all);
+        if (e < 0 || e >= MAXEVALS)
+            break;
         if (!refute(e, all, loc)) {
             makeclasses();
             writemarks();

@@ -188,52 +188,62 @@ int matchlists(int a, int b, const Token &loc, evalset *abits)
     if (!evalok(a) || !evalok(b) || (ab & bb) != 0)
         return matchevals(a, b, loc);
     // productlists with neweval taken apart: the same records taken and
-    // released in the same order
+    // released in the same order, the free list's head and evalhigh kept in
+    // locals (the stores to the pool could alias them)
     int result = -1;
     int x = a;
+    int free = freeevals;
+    int high = evalhigh;
+    bool out = false;
     if (!evalok(nexteval[b])) {
         // b has one member: each member of a becomes one record
         evalset ty = evals[b].trueset, fy = evals[b].falseset;
         while (evalok(x)) {
-            int e = freeevals;
+            int e = free;
             if (!evalok(e)) {
-                recorderr(ERR_EVALS, loc.line, loc.column);
-                return -2;
+                out = true;
+                break;
             }
-            freeevals = nexteval[e];
-            if (e >= evalhigh)
-                evalhigh = e + 1;
+            free = nexteval[e];
+            high = e >= high ? e + 1 : high;
             evals[e].trueset = evals[x].trueset | ty;
             evals[e].falseset = evals[x].falseset | fy;
             nexteval[e] = result;
             result = e;
             int nx = nexteval[x];
-            nexteval[x] = freeevals;
-            freeevals = x;
+            nexteval[x] = free;
+            free = x;
             x = nx;
         }
-        freeeval(b);
-        return result;
-    }
-    while (evalok(x)) {
-        evalset tx = evals[x].trueset, fx = evals[x].falseset;
-        for (int y = b; evalok(y); y = nexteval[y]) {
-            int e = freeevals;
-            if (!evalok(e)) {
-                recorderr(ERR_EVALS, loc.line, loc.column);
-                return -2;
+    } else {
+        while (evalok(x) && !out) {
+            evalset tx = evals[x].trueset, fx = evals[x].falseset;
+            for (int y = b; evalok(y); y = nexteval[y]) {
+                int e = free;
+                if (!evalok(e)) {
+                    out = true;
+                    break;
+                }
+                free = nexteval[e];
+                high = e >= high ? e + 1 : high;
+                evals[e].trueset = tx | evals[y].trueset;
+                evals[e].falseset = fx | evals[y].falseset;
+                nexteval[e] = result;
+                result = e;
             }
-            freeevals = nexteval[e];
-            if (e >= evalhigh)
-                evalhigh = e + 1;
-            evals[e].trueset = tx | evals[y].trueset;
-            evals[e].falseset = fx | evals[y].falseset;
-            nexteval[e] = result;
-            result = e;
+            if (out)
+                break;
+            int nx = nexteval[x];
+            nexteval[x] = free;
+            free = x;
+            x = nx;
         }
-        int nx = nexteval[x];
-        freeeval(x);
-        x = nx;
+    }
+    freeevals = free;
+    evalhigh = high;
+    if (out) {
+        recorderr(ERR_EVALS, loc.line, loc.column);
+        return -2;
     }
     freelist<EvalPool>(b);
     return result;
