@@ -4,8 +4,9 @@
 # Runs the input of every case file (tests/cases/**/*.in) and every example,
 # or every file in the DIRs given (a fuzzing corpus), under valgrind's
 # memcheck, and exits non-zero when any run had an error.  The binary is
-# QUORLIAND, or else the normal build (build/quorliand, built first by
-# tools/build.sh).
+# QUORLIAND, or else the normal build's twin with the shared C library
+# (build/quorliand-dynamic, built first by tools/build.sh), whose allocator
+# memcheck can replace.
 #
 # An error is anything memcheck counts in its error summary: an invalid
 # read or write, a use of an uninitialised value, an invalid free, and
@@ -24,7 +25,7 @@ cd "$(dirname "$0")/.."
 bin=${QUORLIAND:-}
 if [ -z "$bin" ]; then
   sh tools/build.sh >/dev/null
-  bin=build/quorliand
+  bin=build/quorliand-dynamic
 fi
 case $bin in /*) ;; *) bin=$(pwd)/$bin ;; esac
 command -v valgrind >/dev/null 2>&1 || {
