@@ -16,7 +16,9 @@ script of its own cut out of the whole.  quorliand's time is also given
 less that of its own header: the text's declarations and premises with one
 statement that needs no premise.  A solver is given at least 200
 queries: fewer are repeated, so that their time stands out of the noise of
-the header's.
+the header's; where the text can be cut, quorliand is given the same
+justifications as often (unless the repeated text meets one of its limits),
+so that both sides are timed on the same number of inferences.
 Each command runs once to warm up and then N times; the median wall time is
 reported, and the peak memory (max RSS) of one more run under /usr/bin/time.  Instructions
 are counted once, by `perf stat` where the kernel offers the counter, else by
@@ -159,6 +161,11 @@ def subtext(text, where, keep):
     return '\n'.join(lines[:where['begin']] + [';\n'.join(body)]) + '\n'
 
 
+def partlines(where, n):
+    """The lines of the n justifications of a text cut by subtext."""
+    return [where['begin'] + 1 + j for j in range(n)]
+
+
 def headtext(text, where):
     """The text's declarations and premises with one statement that cites
     nothing and needs one evaluation: what quorliand does before and around
@@ -246,17 +253,27 @@ def main():
         for title, keep in groups:
             if not keep:
                 continue
-            if len(keep) == nchecks:
+            # a few justifications are repeated, so that their time stands
+            # out of the noise of the header's: the solvers' queries, and
+            # where the text can be cut quorliand's statements as often
+            reps = -(-SOLVERQUERIES // len(keep))
+            qreps = 1
+            if len(keep) == nchecks and (reps == 1 or not where['flat']):
                 qwall, qfloor = wall, fwall
             else:
                 part = os.path.join(work, kind + '.part.in')
                 with open(part, 'w') as f:
-                    f.write(subtext(source, where, keep))
+                    f.write(subtext(source, where, keep * reps))
+                said_part = verdicts(subprocess.run([a.bin, part], capture_output=True,
+                                                    text=True).stdout,
+                                     partlines(where, len(keep) * reps))
+                if said_part == [ours[k] for k in keep] * reps:
+                    qreps = reps
+                else:  # the repeated text meets a limit: once over
+                    with open(part, 'w') as f:
+                        f.write(subtext(source, where, keep))
                 qwall, _ = timed([a.bin, part], a.runs)
                 qfloor, _ = timed([a.floor, part], a.runs)
-            # a few queries are repeated, so that their time stands out of
-            # the header's
-            reps = -(-SOLVERQUERIES // len(keep))
             script = os.path.join(work, kind + '.part.smt2')
             with open(script, 'w') as f:
                 f.write(head + ''.join(queries[k] for k in keep) * reps)
@@ -267,10 +284,12 @@ def main():
             with open(qheadtext, 'w') as f:
                 f.write(headtext(source, where))
             qhead, _ = timed([a.bin, qheadtext], a.runs)
-            own = max(qwall - qfloor, 1e-9) / len(keep)
-            net = max(qwall - qhead, 1e-9) / len(keep)
+            n = len(keep) * qreps
+            own = max(qwall - qfloor, 1e-9) / n
+            net = max(qwall - qhead, 1e-9) / n
             print("  per inference, %s (%d): quorliand %s (wall %s less the floor's %s)%s" % (
                 title, len(keep), us(own), ms(qwall), ms(qfloor),
+                ", each justification %d times, as the solvers' queries" % qreps if qreps > 1 else
                 ", solvers: each query %d times" % reps if reps > 1 else ""))
             print("    less its own header (the declarations and premises, %s) instead: %s" % (
                 ms(qhead), us(net)))
