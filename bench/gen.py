@@ -25,7 +25,10 @@ that goes to the checker, as one push/pop query each) and OUTDIR/NAME.json
                evaluation searches them all;
   equality     universal sentences with two to four variables linked by
                equalities over 96 constants of one type, up to the sentence
-               limit.
+               limit;
+  heldout      a library text drawn with another seed: no case file keeps
+               its listing, and no change to the checker was measured on it
+               before it was written.
 
 The seeds are fixed: the same texts come out on every run.
 """
@@ -47,8 +50,8 @@ def bvar(name, sort=E):
 
 # ---- library -------------------------------------------------------------------
 
-def library(final_snts, final_recs, final_labs):
-    rng = random.Random(1)
+def library(final_snts, final_recs, final_labs, seed=1):
+    rng = random.Random(seed)
     d = Doc()
     d.environ()
     xs = ['x', 'y', 'z', 'u', 'v', 'w'] + ['x%d' % k for k in range(7, 21)]
@@ -732,28 +735,28 @@ def equality():
     return d
 
 
-def fitted_library():
+def fitted_library(seed=1):
     """The library text with the least room left for its closing proofs
     that still fits every table."""
     for snts in range(20, 80):
         for labs in range(25, 60):
             try:
-                return library(snts, 300, labs)
+                return library(snts, 300, labs, seed)
             except AssertionError as err:
                 if str(err) not in ('too many sentences', 'too many labels'):
                     raise
     raise AssertionError('the library text fits nowhere')
 
 
-KINDS = {'library': None, 'heavy': heavy, 'adversarial': adversarial, 'cases': cases,
-         'blind': blind, 'equality': equality}
+KINDS = {'library': fitted_library, 'heavy': heavy, 'adversarial': adversarial, 'cases': cases,
+         'blind': blind, 'equality': equality, 'heldout': lambda: fitted_library(seed=11)}
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else '.'
     os.makedirs(out, exist_ok=True)
     for name, make in KINDS.items():
-        d = make() if make else fitted_library()
+        d = make()
         with open(os.path.join(out, name + '.in'), 'w') as f:
             f.write(d.source())
         with open(os.path.join(out, name + '.smt2'), 'w') as f:

@@ -5,7 +5,8 @@
 # /tmp/quorliand-bench), and the floor (bench/floor.cpp: a process that only
 # reads a text whole and writes it out).  Generates the benchmark texts with
 # bench/gen.py and checks that they are the case files of tests/cases/bench
-# and that the binary still writes their listings byte for byte.  Then
+# and that the binary still writes their listings byte for byte (all but
+# the held-out library text, which no case file keeps).  Then
 # reports for each text: the median wall time of whole runs ($BENCH_RUNS
 # runs after a warm-up, default 11), peak memory (max RSS), the
 # instructions of one run (perf stat where the kernel has the counter, else
