@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -225,17 +226,33 @@ std::optional<std::string> readtext(const std::string &file, std::string &why)
             return std::nullopt;
         }
     }
+    // read straight into the text, sized at once for a regular file: no
+    // buffer between, and no pages touched that the text does not need
     std::string text;
-    char buf[1 << 16];
+    struct stat st;
+    size_t room = 4096; // the least room a read is given
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        text.reserve(static_cast<size_t>(st.st_size) + 1);
+        room = 1; // enough to see the end of the file
+    }
     ssize_t got;
-    while ((got = read(fd, buf, sizeof buf)) != 0) {
+    for (;;) {
+        size_t had = text.size();
+        if (text.capacity() - had < room) {
+            text.reserve(had < (1 << 15) ? 1 << 16 : 2 * had);
+            room = 4096;
+        }
+        text.resize(text.capacity());
+        got = read(fd, text.data() + had, text.size() - had);
+        text.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
+        if (got == 0)
+            break;
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             why = "cannot read " + shown(file) + ": " + strerror(errno);
             break;
         }
-        text.append(buf, static_cast<size_t>(got));
     }
     if (fd != 0)
         close(fd);

@@ -158,6 +158,9 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
         }
         indexresult(r, text);
         current = &r;
+        // a listing is about as long as its text: grown from there, it does
+        // not copy itself over ever larger buffers
+        listing.reserve(text.size() + text.size() / 8 + 4096);
         werrs(adddiagnostic);
         current = nullptr;
         r.listing = std::move(listing);
