@@ -191,53 +191,34 @@ int matchlists(int a, int b, const Token &loc, evalset *abits)
     // released in the same order, the free list's head and evalhigh kept in
     // locals (the stores to the pool could alias them)
     int result = -1;
-    int x = a;
     int free = freeevals;
     int high = evalhigh;
     bool out = false;
-    if (!evalok(nexteval[b])) {
-        // b has one member: each member of a becomes one record
-        evalset ty = evals[b].trueset, fy = evals[b].falseset;
-        while (evalok(x)) {
-            int e = free;
-            if (!evalok(e)) {
-                out = true;
-                break;
-            }
-            free = nexteval[e];
-            high = e >= high ? e + 1 : high;
-            evals[e].trueset = evals[x].trueset | ty;
-            evals[e].falseset = evals[x].falseset | fy;
-            nexteval[e] = result;
-            result = e;
-            int nx = nexteval[x];
-            nexteval[x] = free;
-            free = x;
-            x = nx;
-        }
-    } else {
-        while (evalok(x) && !out) {
-            evalset tx = evals[x].trueset, fx = evals[x].falseset;
-            for (int y = b; evalok(y); y = nexteval[y]) {
-                int e = free;
-                if (!evalok(e)) {
-                    out = true;
-                    break;
-                }
-                free = nexteval[e];
-                high = e >= high ? e + 1 : high;
-                evals[e].trueset = tx | evals[y].trueset;
-                evals[e].falseset = fx | evals[y].falseset;
-                nexteval[e] = result;
-                result = e;
-            }
-            if (out)
-                break;
-            int nx = nexteval[x];
-            nexteval[x] = free;
-            free = x;
-            x = nx;
-        }
+    // takes the record at the free list's head for the union of x and y
+    auto take = [&](int x, int y) {
+        int e = free;
+        if (!evalok(e))
+            return false;
+        free = nexteval[e];
+        high = e >= high ? e + 1 : high;
+        evals[e].trueset = evals[x].trueset | evals[y].trueset;
+        evals[e].falseset = evals[x].falseset | evals[y].falseset;
+        nexteval[e] = result;
+        result = e;
+        return true;
+    };
+    for (int x = a; evalok(x) && !out;) {
+        if (!evalok(nexteval[b])) // b has one member: no walk of b
+            out = !take(x, b);
+        else
+            for (int y = b; evalok(y) && !out; y = nexteval[y])
+                out = !take(x, y);
+        if (out)
+            break;
+        int nx = nexteval[x];
+        nexteval[x] = free;
+        free = x;
+        x = nx;
     }
     freeevals = free;
     evalhigh = high;
