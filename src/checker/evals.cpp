@@ -194,31 +194,48 @@ int matchlists(int a, int b, const Token &loc, evalset *abits)
     int free = freeevals;
     int high = evalhigh;
     bool out = false;
-    // takes the record at the free list's head for the union of x and y
-    auto take = [&](int x, int y) {
+    // takes the record at the free list's head for the sets t and f
+    auto take = [&](evalset t, evalset f) {
         int e = free;
         if (!evalok(e))
             return false;
         free = nexteval[e];
         high = e >= high ? e + 1 : high;
-        evals[e].trueset = evals[x].trueset | evals[y].trueset;
-        evals[e].falseset = evals[x].falseset | evals[y].falseset;
+        evals[e].trueset = t;
+        evals[e].falseset = f;
         nexteval[e] = result;
         result = e;
         return true;
     };
-    for (int x = a; evalok(x) && !out;) {
-        if (!evalok(nexteval[b])) // b has one member: no walk of b
-            out = !take(x, b);
-        else
-            for (int y = b; evalok(y) && !out; y = nexteval[y])
-                out = !take(x, y);
-        if (out)
-            break;
-        int nx = nexteval[x];
-        nexteval[x] = free;
-        free = x;
-        x = nx;
+    int x = a;
+    if (!evalok(nexteval[b])) {
+        // b has one member: each member of a becomes one record
+        evalset ty = evals[b].trueset, fy = evals[b].falseset;
+        while (evalok(x)) {
+            if (!take(evals[x].trueset | ty, evals[x].falseset | fy)) {
+                out = true;
+                break;
+            }
+            int nx = nexteval[x];
+            nexteval[x] = free;
+            free = x;
+            x = nx;
+        }
+    } else {
+        while (evalok(x)) {
+            evalset tx = evals[x].trueset, fx = evals[x].falseset;
+            for (int y = b; evalok(y); y = nexteval[y])
+                if (!take(tx | evals[y].trueset, fx | evals[y].falseset)) {
+                    out = true;
+                    break;
+                }
+            if (out)
+                break;
+            int nx = nexteval[x];
+            nexteval[x] = free;
+            free = x;
+            x = nx;
+        }
     }
     freeevals = free;
     evalhigh = high;
