@@ -9,6 +9,7 @@ one line "quorliand: write error: REASON" on standard error and status 4.
 Standard input that cannot be read (a directory, a closed descriptor, an
 I/O error part-way through, injected by strace): a message naming <stdin>,
 status 2 and nothing on standard output, never a verdict on the part read.
+A long text gives the same listing as FILE, redirected and piped in pieces.
 TEXT must have errors, so that every mode writes something.
 """
 import os
@@ -61,8 +62,8 @@ def main():
         run = subprocess.run([binary], capture_output=True, preexec_fn=lambda: os.close(0))
         expect("<&-", run, 2, "quorliand: cannot read <stdin>: Bad file descriptor\n", b"")
 
-        # an I/O error after the first block: a text long enough to need
-        # several reads, whose first part alone would be accepted
+        # an I/O error after the first read: a regular file is read whole in
+        # its first read, so the error comes where its end would be read
         strace = shutil.which("strace")
         probe = strace and subprocess.run([strace, "-o", "/dev/null", "true"], capture_output=True).returncode == 0
         if probe:
@@ -80,6 +81,33 @@ def main():
                        b"")
         else:
             print("strace cannot trace here: the injected read error is not tried")
+
+    # The same text read every way: as FILE, as a regular file on standard
+    # input, and through a pipe in pieces, longer than the first reads, so
+    # that the text grows as it is read; the listings must be the same.
+    with tempfile.TemporaryDirectory() as d:
+        with open(text, "rb") as f:
+            body = f.read()
+        big = os.path.join(d, "big.txt")
+        with open(big, "wb") as f:
+            f.write(body + b"\n" * 200000)
+        want = subprocess.run([binary, big], capture_output=True)
+        with open(big, "rb") as f:
+            redirected = subprocess.run([binary], stdin=f, capture_output=True)
+        piped = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        data = open(big, "rb").read()
+        for i in range(0, len(data), 3000):
+            piped.stdin.write(data[i:i + 3000])
+            piped.stdin.flush()
+        out, err = piped.communicate()
+        for what, rc, got in (("< file", redirected.returncode, redirected.stdout),
+                              ("| in pieces", piped.returncode, out)):
+            if rc != want.returncode or got != want.stdout:
+                failures.append(f"{what}: exit {rc}, {len(got)} bytes; as FILE: exit "
+                                f"{want.returncode}, {len(want.stdout)} bytes")
+        if b"!! S O R R Y" not in want.stdout:
+            failures.append("the long text: no verdict in its listing")
 
     for f in failures:
         print(f)
