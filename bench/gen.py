@@ -583,10 +583,17 @@ def _fill(d, make):
         n += 1
 
 
-def _splits(d, cs):
-    """Nine two-way case splits over each constant: A_i[c] or B_i[c]."""
-    return [[d.axiom('D%d_%d' % (m + 1, i), disj(atom('A%d' % i, c), atom('B%d' % i, c)))
-             for i in range(1, 10)] for m, c in enumerate(cs)]
+def _splitdoc():
+    """The opening of the case-split texts: eight constants and nine two-way
+    case splits over each, A_i[c] or B_i[c]; the document, the constants and
+    the splits by constant."""
+    d = Doc()
+    d.environ()
+    d.reserve(['x', 'y'], E)
+    cs = d.given(['c%d' % n for n in range(1, 9)], E)
+    ds = [[d.axiom('D%d_%d' % (m + 1, i), disj(atom('A%d' % i, c), atom('B%d' % i, c)))
+           for i in range(1, 10)] for m, c in enumerate(cs)]
+    return d, cs, ds
 
 
 def _pick(rng, ds):
@@ -605,11 +612,7 @@ def cases():
     of a split, or one for each side, or one for each side with the side's
     constant reached through an equality."""
     rng = random.Random(4)
-    d = Doc()
-    d.environ()
-    d.reserve(['x', 'y'], E)
-    cs = d.given(['c%d' % n for n in range(1, 9)], E)
-    ds = _splits(d, cs)
+    d, cs, ds = _splitdoc()
     both, side, eqs = [], [], []
     for i in range(1, 10):
         x = bvar('x')
@@ -650,11 +653,7 @@ def blind():
     never close a case cited beside the closing one: every evaluation searches
     them all before one closes it."""
     rng = random.Random(5)
-    d = Doc()
-    d.environ()
-    d.reserve(['x', 'y'], E)
-    cs = d.given(['c%d' % n for n in range(1, 9)], E)
-    ds = _splits(d, cs)
+    d, cs, ds = _splitdoc()
     both = []
     for i in range(1, 10):
         x = bvar('x')

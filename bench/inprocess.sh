@@ -6,12 +6,8 @@
 # against one whole run (median, measured interleaved) and the resident
 # memory after the first check and after CHECKS (default 100,000).
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-dir=${BENCH_DIR:-/tmp/quorliand-bench}
-mkdir -p "$dir"
-cmake -S "$root" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir/build" -j4 --target quorliand quorcore >/dev/null
+. "$(dirname "$0")/release.sh"
+release quorliand quorcore
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root/src" -o "$dir/inprocess-bench" "$here/inprocess.cpp" \
     "$dir/build/libquorcore.a"
 "$dir/inprocess-bench" "$dir/build/quorliand" "$root/tests/cases/bench/library.in" "${1:-100000}"

@@ -7,11 +7,7 @@
 # 1,000) and the server's resident memory along MEMEDITS edits (default
 # 10,000).
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-dir=${BENCH_DIR:-/tmp/quorliand-bench}
-mkdir -p "$dir"
-cmake -S "$root" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir/build" -j4 --target quorliand >/dev/null
+. "$(dirname "$0")/release.sh"
+release quorliand
 g++ -std=c++20 -O2 -Wall -Wextra -o "$dir/lsp-bench" "$here/lsp.cpp"
 "$dir/lsp-bench" "$dir/build/quorliand" "$root/tests/cases/bench/library.in" "${1:-1000}" "${2:-10000}"

@@ -18,14 +18,10 @@
 # time less that of its script's header alone.  Justifications that one side
 # leaves undecided are timed apart from those both decide.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-dir=${BENCH_DIR:-/tmp/quorliand-bench}
+. "$(dirname "$0")/release.sh"
 runs=${BENCH_RUNS:-11}
-mkdir -p "$dir"
 
-cmake -S "$root" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir/build" -j4 --target quorliand >/dev/null
+release quorliand
 g++ -std=c++20 -O2 -Wall -Wextra -o "$dir/floor" "$here/floor.cpp"
 bin=$dir/build/quorliand
 

@@ -90,11 +90,11 @@ static int refutegen = 0;
 static bool refuting = false; // the check keeps them
 static evalset readset = 0;
 // The entry the last evaluation met or wrote (-1 for none), and how often its
-// searches were met since.  Meeting the same searches a second time running
-// leaves the tables as the first time did, and a third time as the second:
-// each time the same searches are owed in the same order, from the same last
-// one, so the order in which they will be put back is the same.  From the
-// third time running the entry is only looked at.
+// searches were met since.  From the second time running, each meeting of
+// the same searches starts from the same last one, so the same searches are
+// owed in the same order and will be put back in the same order: a third
+// meeting leaves the tables as the second did.  From the third time running
+// the entry is only looked at.
 static int lastrefute = -1;
 static int lastmet = 0;
 
@@ -190,10 +190,9 @@ static int refute(int e, evalset all, const Token &loc)
         return closes(tm, fm, loc);
     evalset tk = tm & readset, fk = fm & readset;
     if (lastrefute >= 0 && refuted[lastrefute].tm == tk && refuted[lastrefute].fm == fk) {
-        if (lastmet < 2) {
-            meetrefute(refuted[lastrefute]);
-            ++lastmet;
-        }
+        // judge walks past the third time running and after (skipclosed)
+        meetrefute(refuted[lastrefute]);
+        ++lastmet;
         return 1;
     }
     int slot = refuteslot(tk, fk);

@@ -25,66 +25,35 @@ using ProofDeath = Proof;
 // Sentences are written one word per item: "&n" CONJSY(n), "~" NOTSY,
 // "Ft" FORSY of type t, "An" ATOMSY(n), "Pk" the predicate with identifier
 // number k, "=" EQUALSY, "bn", "cn", "dn" BOUND, CONSTANT, DECLARED n.
+struct WordKind {
+    char c;
+    int kind;
+    int fixed; // the idnbr of a word without a number, -1 for one with
+};
+constexpr WordKind wordkinds[] = {
+    {'&', CONJSY, -1}, {'~', NOTSY, 1},  {'F', FORSY, -1},    {'A', ATOMSY, -1},   {'P', IDENT, -1},
+    {'=', EQUALSY, 2}, {'b', BOUND, -1}, {'c', CONSTANT, -1}, {'d', DECLARED, -1},
+};
+
 Token word(const std::string &w)
 {
     Token t = notoken();
     t.line = 1;
     t.column = 1;
     int n = w.size() > 1 ? std::stoi(w.substr(1)) : 0;
-    switch (w[0]) {
-    case '&':
-        t.kind = CONJSY;
-        t.idnbr = n;
-        break;
-    case '~':
-        t.kind = NOTSY;
-        t.idnbr = 1;
-        break;
-    case 'F':
-        t.kind = FORSY;
-        t.idnbr = n;
-        break;
-    case 'A':
-        t.kind = ATOMSY;
-        t.idnbr = n;
-        break;
-    case 'P':
-        t.kind = IDENT;
-        t.idnbr = n;
-        break;
-    case '=':
-        t.kind = EQUALSY;
-        t.idnbr = 2;
-        break;
-    case 'b':
-        t.kind = BOUND;
-        t.idnbr = n;
-        break;
-    case 'c':
-        t.kind = CONSTANT;
-        t.idnbr = n;
-        break;
-    case 'd':
-        t.kind = DECLARED;
-        t.idnbr = n;
-        break;
-    }
+    for (const WordKind &k : wordkinds)
+        if (k.c == w[0]) {
+            t.kind = k.kind;
+            t.idnbr = k.fixed >= 0 ? k.fixed : n;
+        }
     return t;
 }
 
 std::string name(int kind, int idnbr)
 {
-    switch (kind) {
-    case CONJSY: return "&" + std::to_string(idnbr);
-    case NOTSY: return "~";
-    case FORSY: return "F" + std::to_string(idnbr);
-    case ATOMSY: return "A" + std::to_string(idnbr);
-    case IDENT: return "P" + std::to_string(idnbr);
-    case EQUALSY: return "=";
-    case BOUND: return "b" + std::to_string(idnbr);
-    case CONSTANT: return "c" + std::to_string(idnbr);
-    case DECLARED: return "d" + std::to_string(idnbr);
-    }
+    for (const WordKind &k : wordkinds)
+        if (k.kind == kind)
+            return std::string(1, k.c) + (k.fixed >= 0 ? "" : std::to_string(idnbr));
     return "?";
 }
 
