@@ -9,11 +9,13 @@
 
 ProofEntry pstack[MAXPROOFS + 1];
 int proofcnt = 0;
+static int proofhigh = 0; // the highest entry opened since the reset
 
 void resetproofs()
 {
     memset(pstack, 0, sizeof pstack);
     proofcnt = 0;
+    proofhigh = 0;
 }
 
 static int &kindcnt(int kind)
@@ -30,9 +32,15 @@ void addproof(Token opener, short kind, short labelled)
     }
     ProofEntry &e = pstack[proofcnt];
     // Every field is set below; of the thesis only the items an earlier
-    // reasoning wrote need to be zero again.
-    for (int i = 0; i < e.thesis.written && i < SNTBUFSIZE; i++)
-        e.thesis.items[i] = StoredToken{};
+    // reasoning wrote need to be zero again.  An entry above every one
+    // opened since the reset is still zero, and is not read here: a page
+    // first read is mapped twice, once to be read and again when written.
+    if (proofcnt <= proofhigh) {
+        for (int i = 0; i < e.thesis.written && i < SNTBUFSIZE; i++)
+            e.thesis.items[i] = StoredToken{};
+    } else {
+        proofhigh = proofcnt;
+    }
     e.thesis.written = 0;
     e.line = opener.line;
     e.column = opener.column;
