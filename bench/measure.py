@@ -20,7 +20,8 @@ the header's; where the text can be cut, quorliand is given the same
 justifications as often (unless the repeated text meets one of its limits),
 so that both sides are timed on the same number of inferences.
 Each command runs once to warm up and then N times; the median wall time is
-reported, and the peak memory (max RSS) of one more run under /usr/bin/time.  Instructions
+reported (quorliand and the floor in turn, with the median of their ratios
+pair by pair), and the peak memory (max RSS) of one more run under /usr/bin/time.  Instructions
 are counted once, by `perf stat` where the kernel offers the counter, else by
 callgrind (exact and repeatable, the same on every machine).
 """
@@ -37,11 +38,21 @@ import tempfile
 import time
 
 
+_null = None
+
+
 def run_once(argv):
-    """Wall seconds of one run; output discarded."""
+    """Wall seconds of one run; output discarded.  The process is spawned
+    and waited for directly, so that the interpreter adds as little as it
+    can to a run of a millisecond."""
+    global _null
+    if _null is None:
+        _null = os.open(os.devnull, os.O_RDWR)
+    acts = [(os.POSIX_SPAWN_DUP2, _null, 0), (os.POSIX_SPAWN_DUP2, _null, 1),
+            (os.POSIX_SPAWN_DUP2, _null, 2)]
     start = time.perf_counter()
-    subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=acts)
+    os.waitpid(pid, 0)
     return time.perf_counter() - start
 
 
@@ -62,6 +73,22 @@ def timed(argv, runs):
     run_once(argv)
     walls = [run_once(argv) for _ in range(runs)]
     return statistics.median(walls), peak(argv)
+
+
+def paired(argv, base, runs):
+    """Two commands run in turn, runs times each after a warm-up: the median
+    wall seconds of each, and the median of the ratios pair by pair, which
+    holds where the machine's speed drifts between one run and the next."""
+    run_once(argv)
+    run_once(base)
+    walls, bases, ratios = [], [], []
+    for _ in range(runs):
+        w = run_once(argv)
+        b = run_once(base)
+        walls.append(w)
+        bases.append(b)
+        ratios.append(w / b)
+    return statistics.median(walls), statistics.median(bases), statistics.median(ratios)
 
 
 def perf_usable():
@@ -215,8 +242,9 @@ def main():
                                         text=True).stdout.split()
             assert len(said[name]) == nchecks, (kind, name, len(said[name]))
 
-        wall, peak = timed([a.bin, text], a.runs)
-        fwall, fpeak = timed([a.floor, text], a.runs)
+        wall, fwall, ratio = paired([a.bin, text], [a.floor, text], a.runs)
+        qpeak = peak([a.bin, text])
+        fpeak = peak([a.floor, text])
         ins, tool = instructions([a.bin, text])
         fins, _ = instructions([a.floor, text])
         cins = checker_instructions([a.bin, text])
@@ -230,11 +258,11 @@ def main():
                                                   ('unsat', 'sat', 'unknown')
                                                   if said[name].count(v))))
         print("  quorliand   wall %-12s peak %6d KiB   instructions %s (%s)" % (
-            ms(wall), peak, ins, tool))
+            ms(wall), qpeak, ins, tool))
         print("  floor       wall %-12s peak %6d KiB   instructions %s" % (
             ms(fwall), fpeak, fins))
-        print("  ratio to the floor: wall %.2fx, instructions %s" % (
-            wall / fwall, "%.1fx" % (ins / fins) if ins and fins else '-'))
+        print("  ratio to the floor: wall %.2fx (the median of the runs' ratios, run in turn), "
+              "instructions %s" % (ratio, "%.1fx" % (ins / fins) if ins and fins else '-'))
         if cins and ins and tool == 'callgrind' and nchecks:
             print("  inside the checker: %d instructions per inference (%.0f%% of the run)" % (
                 cins // nchecks, 100.0 * cins / ins))
@@ -272,8 +300,7 @@ def main():
                 else:  # the repeated text meets a limit: once over
                     with open(part, 'w') as f:
                         f.write(subtext(source, where, keep))
-                qwall, _ = timed([a.bin, part], a.runs)
-                qfloor, _ = timed([a.floor, part], a.runs)
+                qwall, qfloor, _ = paired([a.bin, part], [a.floor, part], a.runs)
             script = os.path.join(work, kind + '.part.smt2')
             with open(script, 'w') as f:
                 f.write(head + ''.join(queries[k] for k in keep) * reps)
