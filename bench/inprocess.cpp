@@ -140,8 +140,11 @@ int main(int argc, char **argv)
     double rest = since(t0);
     double med = percentile(inproc, 0.5);
     double wmed = percentile(whole, 0.5);
-    std::printf("in-process checks per second: %.0f (%ld checks)\n",
-                static_cast<double>(timed) / (rest / 1e6), timed);
+    if (timed > 0)
+        std::printf("in-process checks per second: %.0f (%ld checks)\n",
+                    static_cast<double>(timed) / (rest / 1e6), timed);
+    else // CHECKS no more than the paired ones: the rate from their median
+        std::printf("in-process checks per second: %.0f (from the median)\n", 1e6 / med);
     std::printf("one in-process check: median %.1f us, 99th percentile %.1f us (means of %d)\n",
                 med, percentile(inproc, 0.99), block);
     std::printf("with the explanations: median %.1f us, 99th percentile %.1f us\n",
