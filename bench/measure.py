@@ -21,7 +21,7 @@ justifications as often (unless the repeated text meets one of its limits),
 so that both sides are timed on the same number of inferences.
 Each command runs once to warm up and then N times; the median wall time is
 reported (quorliand and the floor in turn, with the median of their ratios
-pair by pair), and the peak memory (max RSS) of one more run under /usr/bin/time.  Instructions
+pair by pair, every run on one processor), and the peak memory (max RSS) of one more run under /usr/bin/time.  Instructions
 are counted once, by `perf stat` where the kernel offers the counter, else by
 callgrind (exact and repeatable, the same on every machine).
 """
@@ -211,6 +211,15 @@ def main():
     ap.add_argument('--z3', default=shutil.which('z3') or '/usr/bin/z3')
     ap.add_argument('--cvc5', default=shutil.which('cvc5') or '/usr/bin/cvc5')
     a = ap.parse_args()
+
+    # Every run on one processor, this interpreter's with them: a run of a
+    # millisecond is moved by where the scheduler puts it (the ratio to the
+    # floor moved between 2.0x and 3.0x from one call to the next unpinned,
+    # by 0.1x pinned).
+    if hasattr(os, 'sched_setaffinity'):
+        cpu = max(os.sched_getaffinity(0))
+        os.sched_setaffinity(0, {cpu})
+        print("every run on processor %d" % cpu)
 
     # Each solver reads the same script, whose queries are checked between
     # push and pop; its time per inference is the script's time less the
