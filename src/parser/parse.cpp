@@ -325,8 +325,9 @@ int yyparse()
             if (stmtnext)
                 stmtstart = tokstart;
             stmtnext = openers.of[slot];
-            idxshift(slot >= 1 && slot < EOFSLOT ? slot - 1 + FIRSTTOKCODE : 0, yylval, tokstart,
-                     tokend, stmtnext);
+            if (indexing) // tested here rather than inside: the call is made for every token
+                idxshift(slot >= 1 && slot < EOFSLOT ? slot - 1 + FIRSTTOKCODE : 0, yylval,
+                         tokstart, tokend, stmtnext);
             shiftend = tokend;
             held = false;
             slot = NOSLOT;
