@@ -21,9 +21,10 @@ justifications as often (unless the repeated text meets one of its limits),
 so that both sides are timed on the same number of inferences.
 Each command runs once to warm up and then N times; the median wall time is
 reported (quorliand and the floor in turn, with the median of their ratios
-pair by pair, every run on one processor), and the peak memory (max RSS) of one more run under /usr/bin/time.  Instructions
-are counted once, by `perf stat` where the kernel offers the counter, else by
-callgrind (exact and repeatable, the same on every machine).
+pair by pair, every run on one processor), and the peak memory (max RSS) of
+one more run under /usr/bin/time.  Instructions are counted once, by
+`perf stat` where the kernel offers the counter, else by callgrind (exact
+and repeatable, the same on every machine).
 """
 
 import argparse

@@ -73,8 +73,6 @@ void resetindex()
 
 void idxshift(int code, const Token &t, long start, long end, bool opener)
 {
-    if (!indexing)
-        return;
     idxtoks.push_back({start, end, code, t.line, t.column});
     if (afteropener)
         stmtfirst = last();

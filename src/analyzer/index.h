@@ -57,11 +57,14 @@ extern std::vector<IdxItem> idxitems;
 extern std::vector<int> idxtop; // the items outside every reasoning
 
 // Whether the check keeps the index; without it every call below does
-// nothing (the entry point sets it from its options).
+// nothing (the entry point sets it from its options), but for idxshift,
+// which its caller makes only while indexing.
 extern bool indexing;
 
 void resetindex();
-// The parser shifted a token; opener: a statement begins after it.
+// The parser shifted a token; opener: a statement begins after it.  Called
+// only while indexing: the parser tests that first, since it shifts every
+// token.
 void idxshift(int code, const Token &t, long start, long end, bool opener);
 // The index of the shifted token at line and column, -1 when none.
 int idxfind(long line, long column);

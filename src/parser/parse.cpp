@@ -325,7 +325,7 @@ int yyparse()
             if (stmtnext)
                 stmtstart = tokstart;
             stmtnext = openers.of[slot];
-            if (indexing) // tested here rather than inside: the call is made for every token
+            if (indexing) // tested here rather than inside: see idxshift
                 idxshift(slot >= 1 && slot < EOFSLOT ? slot - 1 + FIRSTTOKCODE : 0, yylval,
                          tokstart, tokend, stmtnext);
             shiftend = tokend;
