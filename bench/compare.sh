@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 python3 "$here/randtexts.py" "$work/rand" "$count"
 n=0
 bad=0
-for f in "$root"/tests/cases/*/*.in "$root"/examples/*.txt "$root"/tests/fuzz/seeds/* \
+for f in "$root"/tests/cases/*/*.in "$root"/examples/*.quor "$root"/tests/fuzz/seeds/* \
          "$work"/rand/*.in; do
   [ -f "$f" ] || continue
   "$old" < "$f" > "$work/a" 2>/dev/null

@@ -35,7 +35,7 @@ build "$root" "$work/new"
 python3 "$here/randtexts.py" "$work/rand" "$count"
 n=0
 bad=0
-for f in "$root"/tests/cases/*/*.in "$root"/examples/*.txt "$root"/tests/fuzz/seeds/* \
+for f in "$root"/tests/cases/*/*.in "$root"/examples/*.quor "$root"/tests/fuzz/seeds/* \
          "$work"/rand/*.in; do
   [ -f "$f" ] || continue
   "$work/old" < "$f" > "$work/a.out" 2> "$work/a.err" || true

@@ -7,7 +7,7 @@
 //   inprocess [--rounds N] [--seed S] DIR...
 //
 // Each DIR is searched for NAME.in with NAME.out (and NAME.rc, status 0
-// without one) and for examples NAME.txt, with NAME.lst beside it or else
+// without one) and for examples NAME.quor, with NAME.lst beside it or else
 // to be accepted.  Cases with NAME.args run through the command line and are
 // left to the case runner.
 #include "driver/check.h"
@@ -55,7 +55,7 @@ void collect(const fs::path &dir, std::vector<Case> &cases)
             if (fs::exists(base.string() + ".rc"))
                 status = std::atoi(slurp(base.string() + ".rc").c_str());
             cases.push_back({p.string(), slurp(p), slurp(base.string() + ".out"), status});
-        } else if (p.extension() == ".txt" && p.parent_path().filename() == "examples") {
+        } else if (p.extension() == ".quor" && p.parent_path().filename() == "examples") {
             fs::path lst = base.string() + ".lst";
             if (fs::exists(lst)) {
                 std::string l = slurp(lst);

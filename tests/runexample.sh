@@ -1,11 +1,11 @@
 #!/bin/sh
-# Checks one example text, TEXT.txt, as a user would: BIN TEXT.txt.
+# Checks one example text, TEXT.quor, as a user would: BIN TEXT.quor.
 # With TEXT.lst beside it, the listing must be exactly TEXT.lst and the
 # exit status that of its verdict (1 for "S O R R Y", 0 for "Thanks, OK");
 # without one, the text must be accepted: verdict "Thanks, OK", status 0.
 bin=$1
 text=$2
-lst=${text%.txt}.lst
+lst=${text%.quor}.lst
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$bin" "$text" > "$out" 2>/dev/null

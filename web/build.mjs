@@ -17,12 +17,12 @@ if (!wasmdir || !outdir) {
 
 // The examples in the order the README teaches them, then any others.
 const order = ["first-steps", "quantifiers-and-types", "equality", "proofs", "now-reasonings", "consider", "complete", "mistakes"];
-const names = fs.readdirSync(path.join(root, "examples")).filter((f) => f.endsWith(".txt")).map((f) => f.slice(0, -4));
+const names = fs.readdirSync(path.join(root, "examples")).filter((f) => f.endsWith(".quor")).map((f) => f.slice(0, -5));
 names.sort((a, b) => {
   const ia = order.indexOf(a), ib = order.indexOf(b);
   return (ia < 0 ? order.length : ia) - (ib < 0 ? order.length : ib) || a.localeCompare(b);
 });
-const examples = names.map((n) => [n, fs.readFileSync(path.join(root, "examples", n + ".txt"), "utf8")]);
+const examples = names.map((n) => [n, fs.readFileSync(path.join(root, "examples", n + ".quor"), "utf8")]);
 
 const examplesPlugin = {
   name: "examples",

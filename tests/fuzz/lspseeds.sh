@@ -15,7 +15,7 @@ root, out = sys.argv[1], sys.argv[2]
 def frame(m):
     b = json.dumps(m).encode()
     return b"Content-Length: %d\r\n\r\n" % len(b) + b
-for n, path in enumerate(sorted(glob.glob(os.path.join(root, "examples", "*.txt")))):
+for n, path in enumerate(sorted(glob.glob(os.path.join(root, "examples", "*.quor")))):
     text = open(path, encoding="utf-8").read()
     uri = "file:///t"
     msgs = [

@@ -13,7 +13,7 @@
 namespace
 {
 
-const std::string uri = "file:///t.txt";
+const std::string uri = "file:///t.quor";
 
 json change(long version, json changes)
 {
@@ -28,7 +28,7 @@ json edit(long l0, long c0, long l1, long c1, const std::string &text)
 
 std::string mistakes()
 {
-    return readfile(QUOR_SOURCE_DIR "/examples/mistakes.txt");
+    return readfile(QUOR_SOURCE_DIR "/examples/mistakes.quor");
 }
 
 } // namespace

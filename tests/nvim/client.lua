@@ -3,7 +3,7 @@
 -- Opens every example and case text, waits for its diagnostics and compares
 -- them with the error lines of the command line (line, column, message);
 -- then asks for definitions, references, hovers, the outline and
--- completions in examples/proofs.txt, edits it and follows the diagnostics.
+-- completions in examples/proofs.quor, edits it and follows the diagnostics.
 -- Ends Neovim with status 0 when everything held, 1 otherwise.
 local bin = os.getenv("QUOR_BIN")
 local root = os.getenv("QUOR_ROOT")
@@ -90,7 +90,7 @@ local function compare(path, buf)
 end
 
 local function texts()
-  local list = vim.fn.glob(root .. "/examples/*.txt", false, true)
+  local list = vim.fn.glob(root .. "/examples/*.quor", false, true)
   for _, f in ipairs(vim.fn.glob(root .. "/tests/cases/*/*.in", false, true)) do
     -- command-line cases and texts that are not UTF-8 are left out
     local args = f:gsub("%.in$", ".args")
@@ -109,8 +109,8 @@ for _, path in ipairs(texts()) do
   vim.cmd("bwipeout! " .. buf)
 end
 
--- Requests on examples/proofs.txt, at the nth occurrence of a word.
-local proofs = root .. "/examples/proofs.txt"
+-- Requests on examples/proofs.quor, at the nth occurrence of a word.
+local proofs = root .. "/examples/proofs.quor"
 local buf, uri = open(proofs)
 local lines = vim.api.nvim_buf_get_lines(buf, 0, -1, false)
 local function at(word, nth, delta)

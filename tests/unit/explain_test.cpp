@@ -243,8 +243,8 @@ TEST(Explain, TheThesisAfterEachStep)
 // the theses kept for those steps say the same.
 TEST(Explain, TheThesesTheProofsExampleNames)
 {
-    std::ifstream f(QUOR_SOURCE_DIR "/examples/proofs.txt", std::ios::binary);
-    ASSERT_TRUE(f) << "examples/proofs.txt";
+    std::ifstream f(QUOR_SOURCE_DIR "/examples/proofs.quor", std::ios::binary);
+    ASSERT_TRUE(f) << "examples/proofs.quor";
     std::stringstream ss;
     ss << f.rdbuf();
     const std::string text = ss.str();

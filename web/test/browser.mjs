@@ -59,7 +59,7 @@ function casefiles(dir) {
 }
 const texts = [
   ...casefiles(path.join(root, "tests", "cases")),
-  ...fs.readdirSync(path.join(root, "examples")).filter((f) => f.endsWith(".txt")).map((f) => path.join(root, "examples", f)),
+  ...fs.readdirSync(path.join(root, "examples")).filter((f) => f.endsWith(".quor")).map((f) => path.join(root, "examples", f)),
 ];
 
 // --- a static server for the site
@@ -156,7 +156,7 @@ const page = await open(base + "index.html");
 for (const t of texts.slice(0, Number(process.env.QUOR_LIMIT || texts.length))) await compare(page, path.relative(root, t), fs.readFileSync(t));
 console.log(`site: ${Math.min(texts.length, Number(process.env.QUOR_LIMIT || texts.length))} texts compared with the native listings`);
 
-const offline = await open(pathToFileURL(path.join(site, "quorliand.html")).href + "#src=" + b64url(fs.readFileSync(path.join(root, "examples", "mistakes.txt"))));
+const offline = await open(pathToFileURL(path.join(site, "quorliand.html")).href + "#src=" + b64url(fs.readFileSync(path.join(root, "examples", "mistakes.quor"))));
 {
   const got = await shown(offline);
   check(got.listing === fs.readFileSync(path.join(root, "examples", "mistakes.lst"), "utf8"), "single file from file://: the link's text is checked at load");
@@ -210,7 +210,7 @@ await page.bringToFront();
 
 // 2b. the thesis at the cursor inside a proof
 {
-  const proofs = fs.readFileSync(path.join(root, "examples", "proofs.txt"), "utf8");
+  const proofs = fs.readFileSync(path.join(root, "examples", "proofs.quor"), "utf8");
   const nested = [
     "environ", "  reserve x for T;", "  A1: for x holds P[x];", "  given a being T", "begin",
     "  P[a] & (P[a] or Q[a])", "  proof", "    thus P[a] by A1;", "    thus P[a] or Q[a]", "    proof",
@@ -304,6 +304,8 @@ await page.bringToFront();
 {
   const file = path.join(root, "tests", "cases", "spine", "binary-bytes-in-comments.in");
   const input = await page.$("#open");
+  const accepts = (await page.$eval("#open", (e) => e.accept)).split(",");
+  check([".quor", ".txt", ".in"].every((x) => accepts.includes(x)), "the file chooser offers .quor, .txt and .in texts");
   await input.uploadFile(file);
   await page.waitForFunction(() => window.quorPlayground.exact !== null);
   await settled(page);

@@ -49,7 +49,7 @@ const keywords = new Set(
 
 test("every example: keywords, comments, brackets and labels", async () => {
   const g = await grammar();
-  const files = fs.readdirSync(examples).filter((f) => f.endsWith(".txt"));
+  const files = fs.readdirSync(examples).filter((f) => f.endsWith(".quor"));
   assert.ok(files.length >= 5);
   for (const f of files) {
     const text = fs.readFileSync(path.join(examples, f), "utf8");
