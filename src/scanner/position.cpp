@@ -30,10 +30,15 @@ void textoffsetreset()
 
 long textoffset(long line, long column)
 {
-    if (intext == nullptr || line < 1 || column < 1 || knownstart > inlen) {
+    // a position with no character (a line or column below 1, which a
+    // `consider` inside a proof gives) keeps the marks: only a text that is
+    // no longer the one walked forgets them
+    if (intext == nullptr || knownstart > inlen) {
         textoffsetreset();
         return -1;
     }
+    if (line < 1 || column < 1)
+        return -1;
     // From the line last found when the line is a little after it, else
     // from the nearest mark before the line.
     if (line < knownline || line - knownline > LINESTRIDE) {
