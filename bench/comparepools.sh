@@ -20,12 +20,14 @@ trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 build() {  # SOURCE-TREE OUT
   cmake -S "$1" -B "$2.build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$2.build" -j4 --target quorliand >/dev/null
-  g++ -std=c++20 -O2 -I"$1/src" -c "$here/pooltrace.cpp" -o "$2.trace.o"
+  # checkinfer's symbol, which the core's namespace is part of
+  sym=$(nm "$2.build/libquorcore.a" | awk '$2 == "T" && $3 ~ /checkinfer.*Token/ { print $3; exit }')
+  g++ -std=c++20 -O2 -I"$1/src" -DCHECKINFER="\"$sym\"" -c "$here/pooltrace.cpp" -o "$2.trace.o"
   # the binary's own link line, with the trace after its first object
   link=$(cat "$2.build/CMakeFiles/quorliand.dir/link.txt")
   main=$(printf '%s\n' $link | grep '\.o$' | head -n 1)
   (cd "$2.build" && $(printf '%s\n' $link | sed -e "s|^$main\$|$main $2.trace.o|" \
-      -e "s|^quorliand\$|$2|") -Wl,--wrap=_Z10checkinfer5Token)
+      -e "s|^quorliand\$|$2|") -Wl,--wrap="$sym")
 }
 mkdir "$work/old-src"
 git -C "$root" archive "$rev" | tar -x -C "$work/old-src"

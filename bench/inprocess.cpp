@@ -10,7 +10,7 @@
 // ratio, and the resident memory after the first check and at every power
 // of ten.  The second check resets every table, and so touches the pages of
 // the fixed tables that the first left untouched.
-#include "driver/check.h"
+#include <quorliand/check.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace quor;
 
 namespace
 {

@@ -8,6 +8,6 @@
 set -eu
 . "$(dirname "$0")/release.sh"
 release quorliand quorcore
-g++ -std=c++20 -O2 -Wall -Wextra -I"$root/src" -o "$dir/inprocess-bench" "$here/inprocess.cpp" \
+g++ -std=c++20 -O2 -Wall -Wextra -I"$root/include" -o "$dir/inprocess-bench" "$here/inprocess.cpp" \
     "$dir/build/libquorcore.a"
 "$dir/inprocess-bench" "$dir/build/quorliand" "$root/tests/cases/bench/library.in" "${1:-100000}"

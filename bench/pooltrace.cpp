@@ -1,4 +1,5 @@
-// Linked in front of checkinfer (-Wl,--wrap=_Z10checkinfer5Token): after every check
+// Linked in front of checkinfer (-Wl,--wrap=SYMBOL, with -DCHECKINFER='"SYMBOL"' the
+// symbol of checkinfer in the version it is built for): after every check
 // it writes one line to standard error with a hash of what the check leaves
 // behind in the checker's tables: the evaluation pool with its records,
 // links and free list, the equality classes, the basic sentences with their
@@ -13,9 +14,14 @@
 #include <cstdint>
 #include <cstdio>
 
+// older versions have the core's names in the global namespace
+namespace quor {
+}
+using namespace quor;
+
 // The checker's own checkinfer, and this one in its place, by symbol name.
-void realcheck(Token loc) __asm__("__real__Z10checkinfer5Token");
-void wrapcheck(Token loc) __asm__("__wrap__Z10checkinfer5Token");
+void realcheck(Token loc) __asm__("__real_" CHECKINFER);
+void wrapcheck(Token loc) __asm__("__wrap_" CHECKINFER);
 
 static std::uint64_t hash = 1469598103934665603ull;
 

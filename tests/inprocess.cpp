@@ -10,7 +10,7 @@
 // without one) and for examples NAME.quor, with NAME.lst beside it or else
 // to be accepted.  Cases with NAME.args run through the command line and are
 // left to the case runner.
-#include "driver/check.h"
+#include <quorliand/check.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace quor;
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 // the sanitizers a leak or a stale pointer left by the unwinding shows too.
 //
 //   nomem TEXT...
-#include "driver/check.h"
+#include <quorliand/check.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,8 @@
 #include <new>
 #include <sstream>
 #include <string>
+
+using namespace quor;
 
 extern "C" {
 void *__real_malloc(size_t n);

@@ -134,6 +134,8 @@ def writeheader(path, nonterms, rules, states, accept):
     w("// tools/gentables.py from Bison's report.  Do not edit.")
     w("#pragma once")
     w("")
+    w("namespace quor {")
+    w("")
     w("constexpr int NSTATES = %d;" % len(states))
     w("constexpr int NRULES = %d;      // rule 0 is $accept: text $end"
       % len(rules))
@@ -209,6 +211,8 @@ def writeheader(path, nonterms, rules, states, accept):
     for name in nonterms:
         w('    "%s",' % name)
     w("};")
+    w("")
+    w("} // namespace quor")
     w("")
     with open(path, "w") as f:
         f.write("\n".join(out))

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "../containers/containers.h"
-#include "../containers/errors.h"
+#include "../driver/errors.h"
+
+namespace quor {
 
 // ---- A text's start ------------------------------------------------------
 // init_environ starts a text (every `environ` repeats it): a new working
@@ -297,3 +299,5 @@ void warnarity(const Token &pred, int count);
 // reservations never used.
 void finishwarnings();
 void resetwarnings();
+
+} // namespace quor

@@ -1,6 +1,8 @@
 #include "index.h"
 #include "analyzer.h"
 
+namespace quor {
+
 std::vector<IdxToken> idxtoks;
 std::vector<IdxName> idxnames;
 std::vector<IdxRef> idxrefs;
@@ -228,3 +230,5 @@ void idxfinish()
         pending = -1;
     }
 }
+
+} // namespace quor

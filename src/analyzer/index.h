@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace quor {
+
 struct IdxToken {
     long start, end; // byte offsets, end exclusive
     int code;        // the scanner's code
@@ -87,3 +89,5 @@ void idxclose();
 void idxitem(IdxItemKind kind);
 // Closes what a stopped check left open.
 void idxfinish();
+
+} // namespace quor

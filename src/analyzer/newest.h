@@ -11,6 +11,8 @@
 
 #include "../scanner/scanner.h"
 
+namespace quor {
+
 struct NewestIndex {
     int entry[NIDENTS]; // 0: no hint
 
@@ -32,3 +34,5 @@ struct NewestIndex {
                 h = 0;
     }
 };
+
+} // namespace quor

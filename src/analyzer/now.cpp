@@ -7,6 +7,8 @@
 // adds take the step keyword's (the first variable's for a let).
 #include "analyzer.h"
 
+namespace quor {
+
 static ProofEntry &top()
 {
     return pstack[proofcnt];
@@ -166,3 +168,5 @@ void nowlet()
         e.conjhead = -1;
     }
 }
+
+} // namespace quor

@@ -16,6 +16,8 @@
 
 #include "../scanner/scanner.h"
 
+namespace quor {
+
 namespace
 {
 
@@ -499,3 +501,5 @@ int printterm(int kind, int nbr, char *out, int size)
     out[p.len] = '\0';
     return p.len;
 }
+
+} // namespace quor

@@ -7,6 +7,8 @@
 
 #include "../scanner/scanner.h"
 
+namespace quor {
+
 ProofEntry pstack[MAXPROOFS + 1];
 int proofcnt = 0;
 static int proofhigh = 0; // the highest entry opened since the reset
@@ -129,3 +131,5 @@ void prooferr()
     closer.column = e.column;
     delproof(closer);
 }
+
+} // namespace quor

@@ -7,6 +7,8 @@
 // the chain it built; the Token's `pos` designates the chain.
 #include "analyzer.h"
 
+namespace quor {
+
 TokenList *fsnt = nullptr;
 
 namespace
@@ -196,3 +198,5 @@ Token addiff(int a, int b)
     Token ba = addimply(cb, ca);
     return addconj(ab.pos, ba.pos);
 }
+
+} // namespace quor

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace quor {
+
 SentenceBuffer dummy;
 
 void resetsteps()
@@ -249,3 +251,5 @@ void reduniversal()
         }
     }
 }
+
+} // namespace quor

@@ -9,6 +9,8 @@
 
 #include "../scanner/scanner.h"
 
+namespace quor {
+
 StoredToken bsnt[STORESIZE];
 int nextfree = 0;
 int sntarray[MAXSNTS + 1];
@@ -200,3 +202,5 @@ Token findloc(Token *loc)
     loc->idnbr = 0;
     return t;
 }
+
+} // namespace quor

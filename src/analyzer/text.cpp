@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+namespace quor {
+
 static_assert(MAXLABELS == limitvalue[LIM_LABELS] && MAXREFS == limitvalue[LIM_REFS] &&
                   MAXVARS == limitvalue[LIM_VARS] && MAXSNTS == limitvalue[LIM_SNTS] &&
                   MAXPREDECL == limitvalue[LIM_PREDECL] && MAXFORS == limitvalue[LIM_FORS] &&
@@ -27,7 +29,6 @@ void init_environ()
     fsnt = nullptr;
 
     nextfree = 0;
-    synterr = 0;
     sntcnt = 0;
     restorelabcnt(0);
     restorevarcnt(0);
@@ -35,7 +36,6 @@ void init_environ()
     // A new text starts from nothing: "_PREVIOUS" must not reach back into
     // the store of the text before it.
     prevsnt = 0;
-    temperr = noninfererrs;
 
     free(table);
     table = static_cast<VarTable *>(calloc(1, sizeof(VarTable)));
@@ -66,3 +66,5 @@ void resetanalyzer()
     resetstore();
     resetvars();
 }
+
+} // namespace quor

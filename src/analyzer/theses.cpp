@@ -3,6 +3,8 @@
 // Kept for the tools; the listing never shows them.
 #include "analyzer.h"
 
+namespace quor {
+
 ThesisEntry theses[MAXTHESES];
 int thesiscnt = 0;
 char thesispool[THESISPOOL];
@@ -57,3 +59,5 @@ void resettheses()
     thesiscnt = 0;
     thesispoolused = 0;
 }
+
+} // namespace quor

@@ -4,6 +4,8 @@
 
 #include "analyzer.h"
 
+namespace quor {
+
 // A stored sentence or a working-list content too long for a buffer cannot
 // arise from a text (both hold at most FSNTSIZE items); should it arise, it
 // is the buffer's overflow and ends the run.
@@ -111,3 +113,5 @@ void printthesis(const SentenceBuffer &buf)
         std::fprintf(stderr, "\n%s    IDNBR=%d  ", itemtag(buf.items[i].kind), buf.items[i].idnbr);
     std::fprintf(stderr, "\n\n");
 }
+
+} // namespace quor

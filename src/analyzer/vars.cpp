@@ -10,6 +10,8 @@
 
 #include "../scanner/scanner.h"
 
+namespace quor {
+
 VarTable *table = nullptr;
 int varcnt = 0;
 int predeclcnt = 0;
@@ -219,3 +221,5 @@ void ptable()
         std::fprintf(stderr, "Type:  %d\n", v.type);
     }
 }
+
+} // namespace quor

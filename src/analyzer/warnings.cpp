@@ -7,6 +7,8 @@
 #include "analyzer.h"
 #include "../scanner/scanner.h"
 
+namespace quor {
+
 WarningEntry warnings[MAXWARNS];
 int warncnt = 0;
 
@@ -177,3 +179,5 @@ void resetwarnings()
     for (Arity &a : arities)
         a = {0, {}, false};
 }
+
+} // namespace quor

@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "../containers/containers.h"
-#include "../containers/errors.h"
+#include "../driver/errors.h"
+
+namespace quor {
 
 // Judges the justification held in `labels` (entry 0 the statement,
 // then the cited sentences, then -1); records "Not accepted" on the line of
@@ -138,3 +140,5 @@ int instmatch(const int *a, const int *b, int *out);
 int insertinst(const int *inst, int *list, const Token &loc);
 int matchinsts(int a, int b, const Token &loc);
 int joininsts(int a, int b);
+
+} // namespace quor

@@ -7,7 +7,9 @@
 #include "internal.h"
 
 #include "../analyzer/analyzer.h"
-#include "../containers/errors.h"
+#include "../driver/errors.h"
+
+namespace quor {
 
 CheckEntry check[CHECKSIZE];
 int checkindex = 0;
@@ -154,3 +156,5 @@ void resetform()
     memset(openat, 0, sizeof openat);
     memset(awaited, 0, sizeof awaited);
 }
+
+} // namespace quor

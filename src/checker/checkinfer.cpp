@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace quor {
+
 static int sntok(int k)
 {
     return k >= 1 && k <= MAXSNTS;
@@ -398,3 +400,5 @@ void resetchecker()
     resetevals();
     resetinsts();
 }
+
+} // namespace quor

@@ -10,10 +10,12 @@
 #include "internal.h"
 #include "lists.h"
 
-#include "../containers/errors.h"
+#include "../driver/errors.h"
 
 #include <cstdint>
 #include <cstring>
+
+namespace quor {
 
 Evaluation evals[MAXEVALS];
 int nexteval[MAXEVALS];
@@ -548,3 +550,5 @@ void resetevals()
     ndirty = 0;
     dirtyknown = false;
 }
+
+} // namespace quor

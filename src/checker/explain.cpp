@@ -7,6 +7,8 @@
 
 #include "../analyzer/analyzer.h"
 
+namespace quor {
+
 namespace
 {
 
@@ -204,3 +206,5 @@ void explaincase(int e, int cited, int entry)
         addlocation(entry, refplace[i].line, refplace[i].column, l.text);
     }
 }
+
+} // namespace quor

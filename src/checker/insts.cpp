@@ -10,10 +10,12 @@
 #include "lists.h"
 
 #include "../analyzer/analyzer.h"
-#include "../containers/errors.h"
+#include "../driver/errors.h"
 
 #include <cstdint>
 #include <cstring>
+
+namespace quor {
 
 int bdnbr = 1;
 int bdtype[LEVELSLOTS];
@@ -1100,3 +1102,5 @@ void resetinsts()
     memset(conjcounts, 0, sizeof conjcounts);
     conjtop = 0;
 }
+
+} // namespace quor

@@ -3,6 +3,8 @@
 
 #include "checker.h"
 
+namespace quor {
+
 // Defined with the instance machinery: while on, the types of the constants
 // and their list are read from the variable table once per check.
 void checkconsts(bool on);
@@ -49,3 +51,5 @@ void resetinsts();
 // Explains the "Not accepted" of entry `entry` (a number recorded() gave):
 // e is the evaluation that survived, cited the number of cited sentences.
 void explaincase(int e, int cited, int entry);
+
+} // namespace quor

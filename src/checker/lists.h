@@ -7,6 +7,8 @@
 // (puts record i at the front of the free list).  Internal to the checker.
 #pragma once
 
+namespace quor {
+
 // The links of a pool of N records in index order, each record's successor
 // the next one: made once at compile time and copied at every reset.
 template <int N>
@@ -138,3 +140,5 @@ int unitelists(int a, int b)
     Pool::link(rlast) = b;
     return rhead;
 }
+
+} // namespace quor

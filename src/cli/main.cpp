@@ -1,10 +1,10 @@
 // The command line: checks each FILE (standard input when there is none, or
 // for -) with checktext and writes, by --format, the listings, one line per
 // error, or one JSON or SARIF document for the whole run.
-#include "driver/check.h"
-#include "face/resultjson.h"
-#include "face/textpos.h"
-#include "lsp/lsp.h"
+#include <quorliand/check.h>
+#include "resultjson.h"
+#include "textpos.h"
+#include "lsp.h"
 #include "version.h"
 
 #include <nlohmann/json.hpp>
@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace quor;
 
 namespace
 {

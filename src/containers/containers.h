@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace quor {
+
 // Symbol codes of the sentence form (the `kind` of a Token inside a
 // sentence).  Keywords and punctuation have their own codes (scanner.h).
 enum {
@@ -198,3 +200,5 @@ inline int append(const Token &tok, int prev, TokenList *t)
     tplace(tok, s, t);
     return s;
 }
+
+} // namespace quor

@@ -3,10 +3,12 @@
 // built with lappend and ljoin share the same array until lcomplete makes
 // one of them the list.
 #include "containers.h"
-#include "errors.h"
+#include "../driver/errors.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace quor {
 
 // Every walk along a chain stops after at most `size` steps, so a chain
 // that a caller has closed into a ring cannot hang the run.
@@ -200,3 +202,5 @@ void printlist(IndexList *l)
         printf("ELEMENT %d:  %d\n", i, l->links[i]);
     printf("\n");
 }
+
+} // namespace quor

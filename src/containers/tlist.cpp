@@ -2,11 +2,13 @@
 // operation delegates to the index-list operation of the same role.
 #include "containers.h"
 
-#include "errors.h"
+#include "../driver/errors.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace quor {
 
 TokenList *create(int n)
 {
@@ -114,3 +116,5 @@ void ptoken(int i, TokenList *t)
         setname(e, tag, static_cast<int>(strlen(tag)));
     printf("TOKEN:  %s\t%d\n", e->name, e->idnbr);
 }
+
+} // namespace quor

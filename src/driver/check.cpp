@@ -3,7 +3,7 @@
 // and writes the listing; a fatal stop unwinds to here and the listing is
 // written all the same, and a failed allocation ends the check with its own
 // status.  Between checks the core holds no memory.
-#include "check.h"
+#include <quorliand/check.h>
 #include "driver.h"
 #include "index.h"
 
@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <new>
+
+namespace quor {
 
 namespace
 {
@@ -149,7 +151,7 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
         inlen = static_cast<long>(input.size());
         lexrestart();
         try {
-            init_environ();
+            begintext();
             yyparse();
             r.status = errcnt == 0 ? CHECK_OK : CHECK_SORRY;
             finishwarnings();
@@ -183,3 +185,5 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
     releasecore();
     return r;
 }
+
+} // namespace quor

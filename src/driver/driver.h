@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "../containers/errors.h"
+#include "errors.h"
+
+namespace quor {
 
 struct SentenceBuffer;
 
@@ -60,3 +62,5 @@ void walklisting(void (*online)(const char *text, long len, bool ended), ErrorSi
 void sorterrs();
 void phead();
 void ptail();
+
+} // namespace quor

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace quor {
+
 ErrorEntry errs[MAXERRS + 2];
 char notes[MAXERRS + 2][NOTESIZE];
 static char pending[NOTESIZE]; // the note of the next entry, empty for none
@@ -19,9 +21,6 @@ int errnum = 0;
 int evilerrors = 0;
 int thesiserrors = 0;
 int noninfererrs = 0;
-short simpjust = 0;
-int temperr = 0;
-short synterr = 0;
 bool explaining = true;
 
 void reseterrors()
@@ -34,9 +33,6 @@ void reseterrors()
     evilerrors = 0;
     thesiserrors = 0;
     noninfererrs = 0;
-    simpjust = 0;
-    temperr = 0;
-    synterr = 0;
 }
 
 [[noreturn]] void stoprun()
@@ -327,3 +323,5 @@ void disectthesis(long line, long column, const SentenceBuffer &thesis)
     if (form != 0)
         recorderr(form, line, column);
 }
+
+} // namespace quor

@@ -2,10 +2,12 @@
 // declares, the uses that resolve to them and the outline, in byte offsets
 // and the text's own words.
 #include "index.h"
-#include "check.h"
+#include <quorliand/check.h>
 
 #include "../analyzer/index.h"
 #include "../scanner/scanner.h"
+
+namespace quor {
 
 namespace
 {
@@ -185,3 +187,5 @@ void indexresult(CheckResult &r, std::string_view text)
     if (begin >= 0)
         r.outline.push_back(std::move(body));
 }
+
+} // namespace quor

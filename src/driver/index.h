@@ -4,7 +4,11 @@
 
 #include <string_view>
 
+namespace quor {
+
 struct CheckResult;
 
 // Call after the parse, while the core's tables still hold the text.
 void indexresult(CheckResult &r, std::string_view text);
+
+} // namespace quor

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace quor {
+
 std::string listing;
 
 void phead()
@@ -167,3 +169,5 @@ void werrs(ErrorSink also)
     flushrun();
     ptail();
 }
+
+} // namespace quor

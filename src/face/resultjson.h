@@ -17,8 +17,8 @@
 // listing that is not valid UTF-8 is also given unchanged as listingBase64.
 #pragma once
 
-#include "driver/check.h"
-#include "face/textpos.h"
+#include <quorliand/check.h>
+#include "textpos.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +38,7 @@ nlohmann::json positionjson(const TextIndex &index, long offset);
 
 // One file: its name as given ("<stdin>" for standard input), the text
 // that was checked and its result.
-nlohmann::json filejson(std::string_view file, std::string_view text, const CheckResult &r);
+nlohmann::json filejson(std::string_view file, std::string_view text, const quor::CheckResult &r);
 
 // The whole run: {"version", "status", "files"}.
 nlohmann::json runjson(int status, nlohmann::json files);

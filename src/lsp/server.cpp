@@ -3,9 +3,9 @@
 // result of checktext on the document's current text.
 #include "lsp.h"
 #include "framing.h"
-#include "face/textpos.h"
+#include "textpos.h"
 
-#include "../driver/check.h"
+#include <quorliand/check.h>
 #include "version.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +14,8 @@
 #include <map>
 #include <optional>
 #include <set>
+
+using namespace quor;
 
 namespace lsp
 {

@@ -18,6 +18,8 @@
 #include "analyzer/index.h"
 #include "scanner/scanner.h"
 
+namespace quor {
+
 // A value designates a chain only when its pos is a slot of fsnt; values
 // carried through error recovery may not.
 static bool chain(const Token &t)
@@ -87,10 +89,10 @@ static constexpr RuleActions makeactions()
     t.of[3] = [](Token *r, Token *) { recorderr(ERR_NEWTEXT, r[5].line, r[5].column); };
     // 4 environ_header: "environ"
     // 6 environ_header: error environ_recovery
-    t.of[4] = t.of[6] = [](Token *, Token *) { init_environ(); };
+    t.of[4] = t.of[6] = [](Token *, Token *) { begintext(); };
     // 5 environ_header: error "environ"
     t.of[5] = [](Token *, Token *) {
-        init_environ();
+        begintext();
         endrecovery();
     };
     // 9 environ_open: (empty)
@@ -416,3 +418,5 @@ static constexpr RuleActions makeactions()
 }
 
 constexpr RuleActions ruleactions = makeactions();
+
+} // namespace quor

@@ -5,6 +5,8 @@
 
 #include "../scanner/scanner.h"
 
+namespace quor {
+
 namespace
 {
 
@@ -142,3 +144,5 @@ int describeexpected(const int *codes, int n, int got, char *out, int size)
         add(o, "; a conjunction is written with \"&\"");
     return o.len;
 }
+
+} // namespace quor

@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "../containers/errors.h"
+#include "../driver/errors.h"
 #include "../analyzer/analyzer.h"
 #include "../analyzer/index.h"
 #include "../scanner/scanner.h"
 #include "parser.h"
 #include "parsetab.h"
+
+namespace quor {
 
 int yyerrflag = 0;
 long stmtstart = 0;
@@ -405,3 +407,5 @@ int yyparse()
         }
     }
 }
+
+} // namespace quor

@@ -4,6 +4,8 @@
 
 #include "../containers/containers.h"
 
+namespace quor {
+
 // Parses the whole input: 0 when a text was accepted, 1 when the parse
 // gave up.
 int yyparse();
@@ -46,6 +48,9 @@ inline void doaction(int rule, Token *rhs, Token *val)
 }
 
 // ---- Statement routines -------------------------------------------------
+extern short simpjust; // pending check counter of the statement actions
+extern int temperr;    // error snapshot of the statement actions
+extern short synterr;  // a syntax error was met in the current statement
 extern short errref; // a syntax error inside a reference list
 extern short lflag;  // the proposition just reduced carries a label
 extern int tempcnt;  // nextfree saved while a consider's existential is checked
@@ -63,9 +68,14 @@ void dist1();
 void dist2(Token label);
 void runcheck(); // the pending check of a statement or reasoning item
 void resetstats();
+// A text's start: the analyzer's (init_environ) and the statement
+// counters'.
+void begintext();
 
 // ---- What a syntax error expected ------------------------------------------
 // Writes into out, NUL-terminated, what the tokens codes[0..n) that a state
 // accepts tell a reader: "expected ...", with got the token met instead;
 // returns its length, 0 when there is nothing to say.
 int describeexpected(const int *codes, int n, int got, char *out, int size);
+
+} // namespace quor

@@ -11,15 +11,30 @@
 #include "analyzer/analyzer.h"
 #include "checker/checker.h"
 
+namespace quor {
+
 short errref;
 short lflag;
 int tempcnt;
+short simpjust = 0;
+int temperr = 0;
+short synterr = 0;
 
 void resetstats()
 {
     errref = 0;
     lflag = 0;
     tempcnt = 0;
+    simpjust = 0;
+    temperr = 0;
+    synterr = 0;
+}
+
+void begintext()
+{
+    init_environ();
+    synterr = 0;
+    temperr = noninfererrs;
 }
 
 static bool nonewerror()
@@ -172,3 +187,5 @@ void stat3(Token value)
     }
     simpjust = 0;
 }
+
+} // namespace quor

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace quor {
+
 IdentSlot xids[NIDENTS];
 char idents[POOLSIZE];
 int identslength = 0;
@@ -104,3 +106,5 @@ int newident(const char *text, int len, unsigned side)
     sideenter(side, slot);
     return 256 + slot;
 }
+
+} // namespace quor

@@ -15,6 +15,8 @@
 #include <climits>
 #include <cstring>
 
+namespace quor {
+
 const char *intext = nullptr;
 long inlen = 0;
 Token yylval;
@@ -408,3 +410,5 @@ long tokenlength(long p)
     }
     return q - p;
 }
+
+} // namespace quor

@@ -4,6 +4,8 @@
 
 #include "scanner.h"
 
+namespace quor {
+
 namespace
 {
 
@@ -74,3 +76,5 @@ long textoffset(long line, long column)
     }
     return -1;
 }
+
+} // namespace quor

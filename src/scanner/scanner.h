@@ -3,7 +3,9 @@
 #pragma once
 
 #include "../containers/containers.h"
-#include "../containers/errors.h"
+#include "../driver/errors.h"
+
+namespace quor {
 
 // Token codes returned by yylex.  Any other single character is returned
 // as its own code.
@@ -169,3 +171,5 @@ int screen(const char *text, int len);
 void identreset();
 // Puts the scanner and the identifier table back as a fresh process has them.
 void resetscanner();
+
+} // namespace quor

@@ -2,9 +2,11 @@
 // exact in both encodings.
 #include "session.h"
 
-#include "driver/check.h"
+#include <quorliand/check.h>
 
 #include <filesystem>
+
+using namespace quor;
 
 namespace fs = std::filesystem;
 

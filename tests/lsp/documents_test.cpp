@@ -2,13 +2,15 @@
 // closing documents, and which versions get checked.
 #include "session.h"
 
-#include "driver/check.h"
+#include <quorliand/check.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <random>
+
+using namespace quor;
 
 namespace
 {

@@ -1,12 +1,14 @@
 // The entry point's diagnostics: what each error the listing shows is about,
 // as a byte range of the text, and the lines printed under it.
-#include "driver/check.h"
+#include <quorliand/check.h>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+using namespace quor;
 
 namespace
 {

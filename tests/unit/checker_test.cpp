@@ -12,6 +12,8 @@
 #include "driver/driver.h"
 #include "stoplisting.h"
 
+using namespace quor;
+
 namespace
 {
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/check.h"
+#include <quorliand/check.h>
+
+using namespace quor;
 
 namespace
 {

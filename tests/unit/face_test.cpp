@@ -8,6 +8,8 @@
 #include <cctype>
 #include <string>
 
+using namespace quor;
+
 namespace
 {
 

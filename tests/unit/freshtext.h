@@ -5,11 +5,14 @@
 
 #include "analyzer/analyzer.h"
 #include "driver/driver.h"
+#include "parser/parser.h"
+
+using namespace quor;
 
 inline void freshtext()
 {
     reseterrors();
-    init_environ();
+    begintext();
     proofcnt = 0;
     forcnt = 0;
     prevsnt = 0;

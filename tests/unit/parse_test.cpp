@@ -7,6 +7,8 @@
 #include "parsetab.h"
 #include "scanner/scanner.h"
 
+using namespace quor;
+
 namespace
 {
 

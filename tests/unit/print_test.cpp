@@ -13,6 +13,8 @@
 #include "parser/parser.h"
 #include "scanner/scanner.h"
 
+using namespace quor;
+
 namespace
 {
 

@@ -12,6 +12,8 @@
 #include "stoplisting.h"
 #include "freshtext.h"
 
+using namespace quor;
+
 namespace
 {
 

@@ -18,6 +18,8 @@
 #include "parser/parser.h"
 #include "scanner/scanner.h"
 
+using namespace quor;
+
 namespace
 {
 
@@ -584,7 +586,7 @@ class FromSource : public ::testing::Test
         inlen = static_cast<long>(text.size());
         lexrestart();
         yylval = notoken();
-        init_environ();
+        begintext();
         yyparse();
     }
 };

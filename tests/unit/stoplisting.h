@@ -2,7 +2,7 @@
 // writes the listing; here the test stands in for the entry point.
 #pragma once
 
-#include "containers/errors.h"
+#include "driver/errors.h"
 #include "driver/driver.h"
 #include "scanner/scanner.h"
 
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace quor;
 
 // Runs f, which must end with a fatal stop, and returns the listing that the
 // entry point writes then.

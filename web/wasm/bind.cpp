@@ -1,12 +1,14 @@
 // The WebAssembly face: the page's worker hands a text in as bytes and gets
 // the result back as one JSON document, the record of one file that the
 // command line's --format=json writes.
-#include "driver/check.h"
-#include "face/resultjson.h"
+#include <quorliand/check.h>
+#include "resultjson.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+using namespace quor;
 
 namespace
 {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quor {
+
 // The statuses of a check, as a one-shot run exits with them.
 constexpr int CHECK_OK = 0;      // "Thanks, OK"
 constexpr int CHECK_SORRY = 1;   // "S O R R Y": the listing shows errors
@@ -117,3 +119,5 @@ struct CheckOptions {
 // Checks one text.  The bytes are taken as they are: any content, NUL bytes
 // and invalid UTF-8 included.
 CheckResult checktext(std::string_view text, const CheckOptions &options = {});
+
+} // namespace quor

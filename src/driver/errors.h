@@ -4,6 +4,8 @@
 // The layers below the driver see only this header.
 #pragma once
 
+namespace quor {
+
 // The error numbers that code names; the values are the numbers the
 // listing's catalogue is keyed by.
 enum ErrorNumber : int {
@@ -59,13 +61,10 @@ enum ErrorNumber : int {
     ERR_FORM_TRUE = 1089,
 };
 
-// The pending error and the counters the statement actions consult.
+// The pending error and the error counters the statement actions consult.
 extern int errnum;       // pending error number, 0 when none
 extern int thesiserrors; // thesis errors recorded
 extern int noninfererrs; // errors other than "Not accepted"
-extern short simpjust;   // pending check counter of the statement actions
-extern int temperr;      // error snapshot of the statement actions
-extern short synterr;    // a syntax error was met in the current statement
 
 // Whether the check gathers explanations for tools: notes on its errors,
 // the theses of its steps, warnings.  They never change the listing, the
@@ -105,3 +104,5 @@ struct NoMemory {
     const char *what;
 };
 [[noreturn]] void nomemory(const char *what);
+
+} // namespace quor
