@@ -6,6 +6,8 @@ import * as esbuild from "esbuild";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { Marked } from "marked";
+import { lessons } from "./content.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
@@ -24,14 +26,18 @@ names.sort((a, b) => {
 });
 const examples = names.map((n) => [n, fs.readFileSync(path.join(root, "examples", n + ".quor"), "utf8")]);
 
+const marked = new Marked({ gfm: true });
+
+// The modules made here: the examples and the tour's lessons.
+const made = {
+  examples: () => "export const examples = " + JSON.stringify(examples) + ";",
+  lessons: () => "export const lessons = " + JSON.stringify(lessons((md) => marked.parse(md))) + ";",
+};
 const examplesPlugin = {
-  name: "examples",
+  name: "made",
   setup(b) {
-    b.onResolve({ filter: /\/examples\.js$/ }, () => ({ path: "examples", namespace: "examples" }));
-    b.onLoad({ filter: /.*/, namespace: "examples" }, () => ({
-      contents: "export const examples = " + JSON.stringify(examples) + ";",
-      loader: "js",
-    }));
+    b.onResolve({ filter: /\/(examples|lessons)\.js$/ }, (a) => ({ path: path.basename(a.path, ".js"), namespace: "made" }));
+    b.onLoad({ filter: /.*/, namespace: "made" }, (a) => ({ contents: made[a.path](), loader: "js" }));
   },
 };
 

@@ -1,6 +1,8 @@
 // Highlighting for the text language: keywords, comments, labels, the
 // lines a listing adds, and the punctuation of sentences.
 import { StreamLanguage, HighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { Compartment } from "@codemirror/state";
+import { EditorView, ViewPlugin } from "@codemirror/view";
 import { tags as t } from "@lezer/highlight";
 
 export const keywords = new Set([
@@ -49,7 +51,7 @@ export const quorLanguage = StreamLanguage.define({
   languageData: { commentTokens: { line: "==" } },
 });
 
-const style = HighlightStyle.define([
+const light = HighlightStyle.define([
   { tag: t.keyword, color: "#7a1fa2", fontWeight: "600" },
   { tag: t.operatorKeyword, color: "#1f5fa2", fontWeight: "600" },
   { tag: t.comment, color: "#5f6b5f", fontStyle: "italic" },
@@ -58,6 +60,45 @@ const style = HighlightStyle.define([
   { tag: t.function(t.variableName), color: "#0f6a5a" },
   { tag: t.operator, color: "#1f5fa2" },
   { tag: t.invalid, color: "#b00020" },
-]);
+], { themeType: "light" });
 
-export const quorHighlight = syntaxHighlighting(style);
+const dark = HighlightStyle.define([
+  { tag: t.keyword, color: "#d7a6f0", fontWeight: "600" },
+  { tag: t.operatorKeyword, color: "#8fc1f5", fontWeight: "600" },
+  { tag: t.comment, color: "#9aa79a", fontStyle: "italic" },
+  { tag: t.meta, color: "#e0b25c" },
+  { tag: t.labelName, color: "#f0a08a", fontWeight: "600" },
+  { tag: t.function(t.variableName), color: "#7fd6c2" },
+  { tag: t.operator, color: "#8fc1f5" },
+  { tag: t.invalid, color: "#ff7b8a" },
+], { themeType: "dark" });
+
+export const quorHighlight = [syntaxHighlighting(light), syntaxHighlighting(dark)];
+
+// The editor in the dark scheme while the system asks for it.
+const darkTheme = EditorView.theme(
+  {
+    "&": { backgroundColor: "#161b22", color: "#dde3ea" },
+    ".cm-content": { caretColor: "#dde3ea" },
+    ".cm-cursor, .cm-dropCursor": { borderLeftColor: "#dde3ea" },
+    ".cm-gutters": { backgroundColor: "#1d232b", color: "#9aa4ae", borderColor: "#39414b" },
+    ".cm-activeLine": { backgroundColor: "#ffffff0d" },
+    ".cm-activeLineGutter": { backgroundColor: "#ffffff14" },
+    "&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-selectionBackground": { backgroundColor: "#2f4a6b" },
+    ".cm-tooltip": { backgroundColor: "#232a33", color: "#dde3ea", border: "1px solid #39414b" },
+  },
+  { dark: true },
+);
+const scheme = new Compartment();
+const asks = typeof matchMedia === "function" ? matchMedia("(prefers-color-scheme: dark)") : null;
+const chosen = () => (asks && asks.matches ? darkTheme : []);
+
+export const quorTheme = [
+  scheme.of(chosen()),
+  ViewPlugin.define((view) => {
+    if (!asks) return {};
+    const follow = () => view.dispatch({ effects: scheme.reconfigure(chosen()) });
+    asks.addEventListener("change", follow);
+    return { destroy: () => asks.removeEventListener("change", follow) };
+  }),
+];

@@ -4,15 +4,17 @@
 import { EditorState, Compartment } from "@codemirror/state";
 import {
   EditorView, keymap, lineNumbers, highlightActiveLine, highlightSpecialChars,
-  drawSelection,
+  drawSelection, tooltips,
 } from "@codemirror/view";
 import { defaultKeymap, history as undoHistory, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { lintKeymap, setDiagnostics, lintGutter } from "@codemirror/lint";
 import { searchKeymap, highlightSelectionMatches } from "@codemirror/search";
 import { bracketMatching } from "@codemirror/language";
-import { quorLanguage, quorHighlight } from "./lang.js";
-import { encodeBytes, fragmentBytes, shareFragment } from "./share.js";
+import { quorLanguage, quorHighlight, quorTheme } from "./lang.js";
+import { encodeBytes, fragmentBytes, shareFragment, isShareFragment } from "./share.js";
+import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
+import { starttour, opentour } from "./tour.js";
 
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
@@ -375,6 +377,10 @@ const view = new EditorView({
       lintGutter(),
       quorLanguage,
       quorHighlight,
+      quorTheme,
+      EditorView.lineWrapping,
+      // tooltips stay inside the editor, clear of the lists beside it
+      tooltips({ tooltipSpace: (v) => v.dom.getBoundingClientRect() }),
       editable.of([]),
       EditorView.contentAttributes.of({ "aria-label": "Text to check", tabindex: "0" }),
       keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap, indentWithTab]),
@@ -383,6 +389,7 @@ const view = new EditorView({
           state.exact = null;
           $("example").value = "";
           setnotice("");
+          edited();
           request(textbytes());
         } else if (u.selectionSet) {
           showthesis();
@@ -404,9 +411,14 @@ function setnotice(text) {
 
 // Replaces the editor's text with `bytes`; a text that is not valid UTF-8
 // is checked as it is, and shown with replacement characters.  `note` is
-// said above the editor.
-function load(bytes, note = "") {
+// said above the editor; `as` names the text ({name, origin, entry,
+// edited}: the recent text it continues, whether it holds edits).  An
+// edited text it replaces stays among the recent texts, and the notice
+// says so.
+function load(bytes, note = "", as = {}) {
   $("example").value = "";
+  const before = current;
+  flushkeep();
   let text;
   let exact = null;
   try {
@@ -422,29 +434,114 @@ function load(bytes, note = "") {
     loading = false;
   }
   state.exact = exact;
+  current = { name: as.name || "", origin: as.origin || "", entry: as.entry || null, edited: !!as.edited };
+  const replaced = before.edited && before.kept && before.text !== text && before.origin !== "lesson" && before.entry !== current.entry;
   setnotice(
-    note ||
-      (exact
+    [
+      note,
+      exact
         ? "This text is not valid UTF-8: it is checked byte for byte as it was opened, and shown here with \uFFFD in place of the bytes that are not. An edit checks the text as shown."
-        : ""),
+        : "",
+      replaced ? `Your earlier text “${textTitle(before.text)}” is kept: “Recent texts” opens it again.` : "",
+    ].filter(Boolean).join(" "),
   );
+  clearshare();
+  current.text = text;
+  flushkeep(true);
+  fillrecent();
   request(textbytes());
 }
 
+// --- keeping the text
+
+// The editor's text as the page knows it: its name (for the download), where
+// it came from, its recent-text entry, whether it holds edits, and whether
+// its last keeping succeeded.
+let current = { name: "", origin: "", entry: null, edited: false, text: "", kept: true };
+let keeptimer = 0;
+
+function flushkeep(now = false) {
+  if (!keeptimer && !now) return;
+  clearTimeout(keeptimer);
+  keeptimer = 0;
+  current.text = view.state.doc.toString();
+  const { kept, ...rec } = current;
+  current.kept = keep(rec);
+  current.entry = rec.entry;
+  state.onkeep && state.onkeep(current);
+}
+
+// An edit: the text is kept (a moment later, once per burst of keys), an
+// old share link leaves the address bar, and the share status goes.
+function edited() {
+  if (!current.edited) fillrecent();
+  current.edited = true;
+  current.kept = false;
+  clearshare();
+  if (isShareFragment(location.hash)) history.replaceState(null, "", location.pathname + location.search);
+  clearTimeout(keeptimer);
+  keeptimer = setTimeout(() => {
+    flushkeep();
+    fillrecent();
+  }, 300);
+}
+
+function clearshare() {
+  $("share-status").textContent = "";
+  $("share-link").hidden = true;
+  $("share-link").value = "";
+}
+
+function fillrecent() {
+  const sel = $("recent");
+  const list = recentTexts();
+  sel.textContent = "";
+  const head = document.createElement("option");
+  head.value = "";
+  head.textContent = list.length ? `Recent texts (${list.length})` : "Recent texts (none)";
+  sel.appendChild(head);
+  for (const e of list) {
+    const o = document.createElement("option");
+    o.value = e.id;
+    const when = new Date(e.at).toLocaleString([], { dateStyle: "short", timeStyle: "short" });
+    o.textContent = `${e.name} (${when})${e.id === current.entry ? " — open" : ""}`;
+    sel.appendChild(o);
+  }
+  sel.disabled = list.length === 0;
+}
+
+$("recent").addEventListener("change", (ev) => {
+  const e = recentTexts().find((r) => r.id === ev.target.value);
+  ev.target.value = "";
+  if (!e || e.id === current.entry) return;
+  load(encoder.encode(e.text), "", { name: e.name, origin: "recent", entry: e.id, edited: true });
+  if (isShareFragment(location.hash)) history.replaceState(null, "", location.pathname + location.search);
+});
+
+// Leaving warns only when the text holds edits kept nowhere else.
+window.addEventListener("beforeunload", (ev) => {
+  flushkeep();
+  if (current.edited && !current.kept) {
+    ev.preventDefault();
+    ev.returnValue = "";
+  }
+});
+window.addEventListener("pagehide", () => flushkeep());
+
 // Opens the text of a share link; false when the fragment is none.
-function loadfragment(fallback) {
-  const b = fragmentBytes(location.hash);
+async function loadfragment(fallback) {
+  const b = await fragmentBytes(location.hash);
   if (b === null) return false;
   if (b instanceof Error) {
     const why = "The share link could not be read: " + b.message + ".";
     if (fallback) {
-      load(encoder.encode(fallback[1]), why + " The example " + fallback[0] + " is shown instead.");
+      load(encoder.encode(fallback[1]), why + " The example " + fallback[0] + " is shown instead.", { name: fallback[0], origin: "example" });
       $("example").value = fallback[0];
     }
     else setnotice(why + " The text is left as it was.");
     return true;
   }
-  load(b);
+  load(b, "", { origin: "link" });
   return true;
 }
 
@@ -466,7 +563,7 @@ function fillexamples() {
   sel.addEventListener("change", () => {
     const e = examples.find(([n]) => n === sel.value);
     if (e) {
-      load(encoder.encode(e[1]));
+      load(encoder.encode(e[1]), "", { name: e[0], origin: "example" });
       sel.value = e[0];
       history.replaceState(null, "", location.pathname + location.search);
     }
@@ -474,7 +571,7 @@ function fillexamples() {
 }
 
 $("share").addEventListener("click", async () => {
-  const frag = shareFragment(textbytes());
+  const frag = await shareFragment(textbytes());
   try {
     history.replaceState(null, "", frag);
   } catch (e) {
@@ -499,20 +596,30 @@ $("download").addEventListener("click", () => {
   const bytes = state.listingBytes || encoder.encode($("listing").textContent);
   const a = document.createElement("a");
   a.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
-  a.download = "text.lst";
+  a.download = downloadname();
   document.body.appendChild(a);
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(a.href), 1000);
 });
 
+// The listing's file name: the text's own name, else the first words of
+// its first comment, else "text"; ".lst" after it.
+function downloadname() {
+  let base = current.name || (current.origin === "link" || !current.origin || current.edited ? textTitle(view.state.doc.toString()) : "");
+  base = base.normalize("NFKD").replace(/[^\w.-]+/g, "-").replace(/^[-.]+|-+$/g, "").slice(0, 40);
+  if (!base || base === "empty") base = "text";
+  return base + ".lst";
+}
+
 $("open").addEventListener("change", async (ev) => {
   const f = ev.target.files[0];
-  if (f) load(new Uint8Array(await f.arrayBuffer()));
+  if (f) load(new Uint8Array(await f.arrayBuffer()), "", { name: f.name.replace(/\.[^.]*$/, ""), origin: "file" });
   ev.target.value = "";
 });
 
 window.addEventListener("hashchange", () => loadfragment(null));
+state.current = () => current;
 
 // The times of `runs` checks of `bytes` in the worker, the check alone (for
 // the benchmark; call it while the page is idle).
@@ -537,8 +644,18 @@ async function main() {
     return;
   }
   startWorker();
-  if (!loadfragment(examples[0])) {
-    load(encoder.encode(examples[0][1]));
+  fillrecent();
+  starttour(state);
+  const k = keptText();
+  // a link opened over an edited text keeps both
+  if (k) current = { ...k, kept: true };
+  if (await loadfragment(examples[0])) return;
+  if (opentour()) return;
+  if (k) {
+    load(encoder.encode(k.text), "", k);
+    if (k.origin === "example" && !k.edited) $("example").value = k.name;
+  } else {
+    load(encoder.encode(examples[0][1]), "", { name: examples[0][0], origin: "example" });
     $("example").value = examples[0][0];
   }
 }

@@ -1,5 +1,12 @@
-// The share link: "#src=" and the base64url encoding (RFC 4648, section 5,
-// without padding) of the text's UTF-8 bytes.
+// The share link.  "#z=" and the base64url encoding (RFC 4648, section 5,
+// without padding) of the text's UTF-8 bytes compressed with raw deflate
+// (RFC 1951); "#src=" and the base64url encoding of the bytes themselves,
+// which the page writes where deflate is missing or gains nothing, and
+// which the first links used.
+
+// The most bytes a compressed link may unpack to: a few bytes of link can
+// stand for gigabytes of text.
+export const MAX_LINK_TEXT = 32 << 20;
 
 export function encodeBytes(bytes) {
   let bin = "";
@@ -22,17 +29,76 @@ export function decodeBytes(s) {
   return out;
 }
 
-export function shareFragment(bytes) {
-  return "#src=" + encodeBytes(bytes);
+// Everything a stream gives, as one array; throws once more than `limit`
+// bytes have come.
+async function drain(readable, limit) {
+  const parts = [];
+  let n = 0;
+  const reader = readable.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    n += value.length;
+    if (n > limit) {
+      reader.cancel().catch(() => {});
+      throw new Error(`the link's text is larger than ${limit >> 20} MB`);
+    }
+    parts.push(value);
+  }
+  const out = new Uint8Array(n);
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
+function through(bytes, stream) {
+  const w = stream.writable.getWriter();
+  w.write(bytes).catch(() => {});
+  w.close().catch(() => {});
+  return stream.readable;
+}
+
+export const canCompress = typeof CompressionStream === "function" && typeof DecompressionStream === "function";
+
+export async function deflate(bytes) {
+  return drain(through(bytes, new CompressionStream("deflate-raw")), Infinity);
+}
+
+export async function inflate(bytes, limit = MAX_LINK_TEXT) {
+  try {
+    return await drain(through(bytes, new DecompressionStream("deflate-raw")), limit);
+  } catch (e) {
+    if (e.message && e.message.startsWith("the link")) throw e;
+    throw new Error("the link's compressed text is damaged");
+  }
+}
+
+// The shorter of the two links for `bytes`.
+export async function shareFragment(bytes) {
+  const plain = "#src=" + encodeBytes(bytes);
+  if (!canCompress) return plain;
+  const packed = "#z=" + encodeBytes(await deflate(bytes));
+  return packed.length < plain.length ? packed : plain;
+}
+
+// Whether a fragment is a share link at all.
+export function isShareFragment(hash) {
+  return /^#(src|z)=/.test(hash);
 }
 
 // The bytes a fragment carries: null when it is no share link, an Error
 // when it is a malformed one.
-export function fragmentBytes(hash) {
-  const m = /^#src=(.*)$/s.exec(hash);
+export async function fragmentBytes(hash) {
+  const m = /^#(src|z)=(.*)$/s.exec(hash);
   if (!m) return null;
   try {
-    return decodeBytes(m[1]);
+    const raw = decodeBytes(m[2]);
+    if (m[1] === "src") return raw;
+    if (!canCompress) return new Error("this browser cannot unpack compressed links");
+    return await inflate(raw);
   } catch (e) {
     return e;
   }

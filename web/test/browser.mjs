@@ -10,7 +10,9 @@ import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import zlib from "node:zlib";
 import { serve } from "./serve.mjs";
+import { learn } from "./learn.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
@@ -253,7 +255,11 @@ await page.bringToFront();
   await settled(page);
   await page.click("#share");
   const link = await page.$eval("#share-link", (e) => e.value);
-  check(link.includes("#src=" + b64url(Buffer.from(text))), "share: the link carries base64url of the UTF-8 bytes, unpadded", link);
+  // the shorter of the deflated text and the text itself, in base64url
+  // without padding
+  const frag = new URL(link).hash;
+  const carried = frag.startsWith("#z=") ? zlib.inflateRawSync(Buffer.from(frag.slice(3), "base64url")) : frag.startsWith("#src=") ? Buffer.from(frag.slice(5), "base64url") : null;
+  check(carried !== null && carried.equals(Buffer.from(text)) && !frag.slice(frag.indexOf("=") + 1).includes("="), "share: the link carries the UTF-8 bytes in base64url, unpadded", link);
   for (const url of [link, pathToFileURL(path.join(site, "quorliand.html")).href + new URL(link).hash]) {
     const p = await open(url);
     const got = await shown(p);
@@ -262,7 +268,7 @@ await page.bringToFront();
     await p.close();
   }
   await page.bringToFront();
-  for (const bad of ["#src=%%%", "#src=A", "#src=AB=", "#src=AB"]) {
+  for (const bad of ["#src=%%%", "#src=A", "#src=AB=", "#src=AB", "#z=AB="]) {
     const p = await open(base + "index.html" + bad);
     const notice = await p.$eval("#notice", (e) => (e.hidden ? "" : e.textContent));
     const got = await shown(p);
@@ -313,7 +319,7 @@ await page.bringToFront();
   const cdp = await page.createCDPSession();
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
   await page.click("#download");
-  const saved = path.join(dir, "text.lst");
+  const saved = path.join(dir, "binary-bytes-in-comments.lst");
   for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
   const want = native(fs.readFileSync(file)).listing;
   check(fs.existsSync(saved) && fs.readFileSync(saved).equals(want), "open and download: the listing of the file's bytes, byte for byte");
@@ -328,22 +334,28 @@ await page.bringToFront();
   const notes = await page.$$eval("#errors .note", (es) => es.map((e) => e.textContent));
   check(notes.some((n) => n.startsWith("in the case where")), "explanations: the case not refuted stands under a Not accepted", notes.join("\n"));
   await page.screenshot({ path: path.join(site, "screenshot.png") });
+  await axe(page, "the page with errors");
+}
+
+// The accessibility scan of a page: nothing serious or critical.
+async function axe(page, what) {
   await page.addScriptTag({ path: path.join(here, "..", "node_modules", "axe-core", "axe.min.js") });
   const found = await page.evaluate(async () => {
     const r = await window.axe.run(document);
     return r.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(" ")) }));
   });
   const serious = found.filter((v) => v.impact === "serious" || v.impact === "critical");
-  check(serious.length === 0, "accessibility: no serious or critical violations", JSON.stringify(serious));
-  if (found.length) console.log("accessibility, minor:", JSON.stringify(found));
+  check(serious.length === 0, `accessibility of ${what}: no serious or critical violations`, JSON.stringify(serious));
+  if (found.length) console.log(`accessibility of ${what}, minor:`, JSON.stringify(found));
 }
 
 // 6. keyboard alone: Tab reaches the controls, the editor and the listing
+// (in a new tab, whose text is the first example)
+await page.close();
 {
-  await page.goto(base + "index.html");
-  await page.waitForFunction(() => window.quorPlayground && window.quorPlayground.checks > 0);
+  const page = await open(base + "index.html");
   const seen = [];
-  for (let i = 0; i < 12; i++) {
+  for (let i = 0; i < 16; i++) {
     // in the editor Tab indents; Escape first lets it move on
     if (String(seen[seen.length - 1]).includes("cm-content")) await page.keyboard.press("Escape");
     await page.keyboard.press("Tab");
@@ -352,7 +364,12 @@ await page.bringToFront();
   for (const id of ["example", "share", "listing"])
     check(seen.includes(id), `keyboard: Tab reaches #${id}`, seen.join(" "));
   check(seen.some((s) => String(s).includes("cm-content")), "keyboard: Tab reaches the editor", seen.join(" "));
+  await page.close();
 }
+
+// 7. the tour, the keeping of texts, share links, the page's looks
+verbose("learning");
+await learn({ base, site, root, open, settled, shown, check, native, axe });
 
 check(problems.length === 0, "no console errors", problems.join("\n"));
 await browser.close();
