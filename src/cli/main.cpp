@@ -2,9 +2,11 @@
 // for -) with checktext and writes, by --format, the listings, one line per
 // error, or one JSON or SARIF document for the whole run.
 #include <quorliand/check.h>
+#include "errorindex.h"
 #include "resultjson.h"
 #include "textpos.h"
 #include "lsp.h"
+#include "render.h"
 #include "version.h"
 
 #include <nlohmann/json.hpp>
@@ -51,10 +53,21 @@ const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
                      "                         it shows, and its follow-up lines as note: lines\n"
                      "  -f, --format=FORMAT    listing (the default), errors (as --errors),\n"
                      "                         json, or sarif (SARIF 2.1.0)\n"
-                     "      --explain          with --errors, each error's explanations as\n"
-                     "                         further note: lines (what was expected, the\n"
-                     "                         case not refuted, the thesis), and warnings\n"
-                     "                         as FILE:LINE:COLUMN: warning: MESSAGE lines\n"
+                     "      --no-explain       with --errors, leave out each error's\n"
+                     "                         explanations (the note: lines of what was\n"
+                     "                         expected, the case not refuted, the thesis)\n"
+                     "                         and the warning: lines; --explain shows them,\n"
+                     "                         as by default\n"
+                     "      --context          with --errors, the source line and a caret\n"
+                     "                         line under each error (the default on a\n"
+                     "                         terminal); --no-context leaves them out\n"
+                     "      --color=WHEN       colour the error lines: auto (the default: on\n"
+                     "                         a terminal, unless NO_COLOR is set), always,\n"
+                     "                         never\n"
+                     "      --warnings=WHAT    show (the default), error (a warning makes\n"
+                     "                         the exit status 1), or none (hidden)\n"
+                     "      --explain-error=N  write what error or warning N means, its\n"
+                     "                         causes, a fix and an example, and exit\n"
                      "      --column-unit=UNIT the columns of --errors: display (the default:\n"
                      "                         one per character, tabs to the next multiple\n"
                      "                         of 8) or byte (the byte in the line, from 1)\n"
@@ -74,13 +87,17 @@ const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
 
 enum class Format { listing, errors, json, sarif };
 enum class Unit { display, byte };
+enum class Warnings { show, error, none };
 
 struct Options {
     Format format = Format::listing;
     Unit unit = Unit::display;
     std::vector<std::string> files; // "-" for standard input
     bool lsp = false;               // serve the language server instead
-    bool explain = false;           // the error lines' notes and warnings
+    bool explain = true;            // the error lines' notes and warnings
+    std::optional<bool> context;    // the source lines; unset: on a terminal
+    render::Color color = render::Color::automatic;
+    Warnings warnings = Warnings::show;
 };
 
 // How bad a status is, for the run's status: the worst of its files'.
@@ -150,7 +167,17 @@ void guardstreams()
 
 Options parse(int argc, char **argv)
 {
-    enum { COLUMN_UNIT = 256, LSP, EXPLAIN };
+    enum {
+        COLUMN_UNIT = 256,
+        LSP,
+        EXPLAIN,
+        NO_EXPLAIN,
+        CONTEXT,
+        NO_CONTEXT,
+        COLOR,
+        WARNINGS,
+        EXPLAIN_ERROR
+    };
     static const option longs[] = {{"errors", no_argument, nullptr, 'e'},
                                    {"format", required_argument, nullptr, 'f'},
                                    {"column-unit", required_argument, nullptr, COLUMN_UNIT},
@@ -158,6 +185,12 @@ Options parse(int argc, char **argv)
                                    {"version", no_argument, nullptr, 'V'},
                                    {"lsp", no_argument, nullptr, LSP},
                                    {"explain", no_argument, nullptr, EXPLAIN},
+                                   {"no-explain", no_argument, nullptr, NO_EXPLAIN},
+                                   {"context", no_argument, nullptr, CONTEXT},
+                                   {"no-context", no_argument, nullptr, NO_CONTEXT},
+                                   {"color", required_argument, nullptr, COLOR},
+                                   {"warnings", required_argument, nullptr, WARNINGS},
+                                   {"explain-error", required_argument, nullptr, EXPLAIN_ERROR},
                                    {nullptr, 0, nullptr, 0}};
     static const std::map<std::string, Format> formats = {{"listing", Format::listing},
                                                           {"errors", Format::errors},
@@ -169,6 +202,7 @@ Options parse(int argc, char **argv)
     Options o;
     bool help = false;
     bool version = false;
+    const char *explainerror = nullptr;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, ":ef:hV", longs, nullptr)) != -1) {
@@ -192,6 +226,30 @@ Options parse(int argc, char **argv)
         case 'V': version = true; break;
         case LSP: o.lsp = true; break;
         case EXPLAIN: o.explain = true; break;
+        case NO_EXPLAIN: o.explain = false; break;
+        case CONTEXT: o.context = true; break;
+        case NO_CONTEXT: o.context = false; break;
+        case COLOR: {
+            static const std::map<std::string, render::Color> colors = {
+                {"auto", render::Color::automatic},
+                {"always", render::Color::always},
+                {"never", render::Color::never}};
+            auto w = colors.find(optarg);
+            if (w == colors.end())
+                usageerror("unknown colour mode '" + std::string(optarg) + "'");
+            o.color = w->second;
+            break;
+        }
+        case WARNINGS: {
+            static const std::map<std::string, Warnings> modes = {
+                {"show", Warnings::show}, {"error", Warnings::error}, {"none", Warnings::none}};
+            auto w = modes.find(optarg);
+            if (w == modes.end())
+                usageerror("unknown warnings mode '" + std::string(optarg) + "'");
+            o.warnings = w->second;
+            break;
+        }
+        case EXPLAIN_ERROR: explainerror = optarg; break;
         case ':': usageerror("option '" + std::string(argv[optind - 1]) + "' needs an argument");
         default: usageerror("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
@@ -201,6 +259,8 @@ Options parse(int argc, char **argv)
         out.put(help ? std::string_view(usage) : "quorliand version " QUOR_VERSION "\n");
         exit(out.finish() ? 0 : EXIT_WRITE);
     }
+    if (explainerror != nullptr)
+        exit(render::errorpage(explainerror));
     for (int i = optind; i < argc; i++)
         o.files.emplace_back(argv[i]);
     if (o.lsp && !o.files.empty())
@@ -296,9 +356,10 @@ long errorcolumn(const face::TextIndex &index, std::string_view text, const Chec
 }
 
 // The lines of --errors for one file; with explain, each error's notes
-// follow its follow-up lines, and the warnings come after the errors.
+// follow its follow-up lines, and the warnings come after the errors; with
+// context, the source line and a caret line follow each error and warning.
 std::string errorlines(const std::string &name, std::string_view text, const CheckResult &r,
-                       Unit unit, bool explain)
+                       Unit unit, bool explain, const render::Look &look)
 {
     face::TextIndex index(text);
     std::string s;
@@ -308,13 +369,14 @@ std::string errorlines(const std::string &name, std::string_view text, const Che
     };
     for (const CheckDiagnostic &d : r.diagnostics) {
         std::string at = place(d);
-        s += at + ": error: " + d.message + '\n';
+        s += render::line(look, at, "error", d.message);
+        s += render::context(look, index, text, d, errorcolumn(index, text, d, Unit::display));
         for (const std::string &m : d.related)
             if (m != "Further checking abandoned")
-                s += at + ": note: " + m + '\n';
+                s += render::line(look, at, "note", m);
         if (explain)
             for (const std::string &m : d.notes)
-                s += at + ": note: " + m + '\n';
+                s += render::line(look, at, "note", m);
     }
     if (!explain)
         return s;
@@ -324,8 +386,10 @@ std::string errorlines(const std::string &name, std::string_view text, const Che
     std::stable_sort(ws.begin(), ws.end(), [](const CheckDiagnostic *a, const CheckDiagnostic *b) {
         return a->line != b->line ? a->line < b->line : a->column < b->column;
     });
-    for (const CheckDiagnostic *w : ws)
-        s += place(*w) + ": warning: " + w->message + '\n';
+    for (const CheckDiagnostic *w : ws) {
+        s += render::line(look, place(*w), "warning", w->message);
+        s += render::context(look, index, text, *w, errorcolumn(index, text, *w, Unit::display));
+    }
     return s;
 }
 
@@ -367,9 +431,15 @@ class Sarif
         {
             std::string id = std::to_string(d.number);
             auto [rule, added] = ruleindex.try_emplace(d.number, static_cast<int>(rules.size()));
-            if (added)
-                rules.push_back(
-                    {{"id", id}, {"shortDescription", {{"text", face::utf8(ruletext(d))}}}});
+            if (added) {
+                json rule = {{"id", id},
+                             {"shortDescription", {{"text", face::utf8(ruletext(d))}}}};
+                if (const face::ErrorEntry *e = face::errorentry(d.number)) {
+                    rule["helpUri"] = face::errorurl(d.number);
+                    rule["help"] = {{"text", face::errorpage(*e)}};
+                }
+                rules.push_back(rule);
+            }
             json loc = {{"physicalLocation",
                          {{"artifactLocation", artifact}, {"region", region(index, d.range)}}}};
             json result = {{"ruleId", id},
@@ -464,11 +534,18 @@ int run(int argc, char **argv)
     int status = CHECK_OK;
     bool headers = o.files.size() > 1 && o.format == Format::listing;
     bool first = true;
-    // the listing and the error lines need no explanations
+    // the listing needs no explanations, nor the error lines without them;
+    // the warnings count for the summary and --warnings=error
+    bool summary = isatty(STDERR_FILENO) == 1;
     CheckOptions options;
     options.explain = o.format == Format::json || o.format == Format::sarif ||
-                      (o.explain && o.format == Format::errors);
+                      (o.explain && o.format == Format::errors) || summary ||
+                      o.warnings == Warnings::error;
     options.index = false; // no output of the command line shows it
+    render::Look look;
+    look.color = render::usecolor(o.color, STDOUT_FILENO);
+    look.context = o.context.value_or(isatty(STDOUT_FILENO) == 1);
+    long errors = 0, warnings = 0;
     if (o.format == Format::json)
         out.put("{\"files\":[");
     for (const std::string &file : o.files) {
@@ -488,7 +565,13 @@ int run(int argc, char **argv)
             r.fault = why;
             text.emplace();
         }
-        status = worst(status, r.status);
+        if (o.warnings == Warnings::none)
+            r.warnings.clear();
+        errors += static_cast<long>(r.diagnostics.size());
+        warnings += static_cast<long>(r.warnings.size());
+        // a warning as an error: the run's status, not the file's verdict
+        bool failed = o.warnings == Warnings::error && !r.warnings.empty();
+        status = worst(status, failed && r.status == CHECK_OK ? CHECK_SORRY : r.status);
         switch (o.format) {
         case Format::listing:
             if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
@@ -498,7 +581,7 @@ int run(int argc, char **argv)
             out.put(r.listing);
             first = false;
             break;
-        case Format::errors: out.put(errorlines(name, *text, r, o.unit, o.explain)); break;
+        case Format::errors: out.put(errorlines(name, *text, r, o.unit, o.explain, look)); break;
         case Format::json: {
             json f = face::filejson(name, *text, r);
             if (r.status == EXIT_USAGE)
@@ -522,6 +605,10 @@ int run(int argc, char **argv)
         out.put(sarif.dump(status));
     if (!out.finish())
         return EXIT_WRITE;
+    if (summary) {
+        std::string line = render::summary(errors, warnings, static_cast<long>(o.files.size()));
+        fputs(line.c_str(), stderr);
+    }
     return status;
 }
 

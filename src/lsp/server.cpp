@@ -3,6 +3,7 @@
 // result of checktext on the document's current text.
 #include "lsp.h"
 #include "framing.h"
+#include "errorindex.h"
 #include "textpos.h"
 
 #include <quorliand/check.h>
@@ -278,6 +279,8 @@ void Server::State::publish(const std::string &uri, Document &d)
                      {"code", e.number},
                      {"source", "quorliand"},
                      {"message", e.message}};
+        if (face::errorentry(e.number) != nullptr)
+            item["codeDescription"] = {{"href", face::errorurl(e.number)}};
         std::vector<std::string> lines = e.related;
         lines.insert(lines.end(), e.notes.begin(), e.notes.end());
         if (related && (!lines.empty() || !e.locations.empty())) {
