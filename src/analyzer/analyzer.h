@@ -192,6 +192,23 @@ extern ProofEntry pstack[MAXPROOFS + 1]; // entries 1..proofcnt
 extern int proofcnt;
 extern SentenceBuffer dummy; // the step buffer
 
+// ---- Notes that name things (names.cpp) -----------------------------------
+// Each adds the note of error entry `entry` (the number recorded() will
+// give it: recorded() + 1 before recording), if that entry was recorded;
+// nothing when explaining is off.
+enum { NOLABEL_NONE, NOLABEL_OWNPROOF, NOLABEL_SELF };
+void noteundeclaredlabel(int entry, const Token &ref, int why);
+void noteundeclaredobject(int entry, const Token &term);
+void notetypes(int entry, int ltype, int rtype);
+void notelettype(int entry, int lettype, int thesistype);
+void notelocalconstant(int entry, int nbr, long line, long column);
+// A block closed, for the note of a missing "end": its kind, its keyword's
+// line and the line of the "end" (0 when none closed it).
+void noteclosed(short kind, long line, long endline);
+// The blocks open now, as the note of the next entry (a missing "end").
+void noteopenblocks();
+void resetnames();
+
 void addproof(Token opener, short kind, short labelled);
 void delproof(Token closer);
 void prooferr();

@@ -119,7 +119,9 @@ void addlsnt(const SentenceBuffer &snt, int code, short opengroup, Token keyword
         if (it.kind == BOUND) {
             tok.idnbr += letvars;
         } else if (it.kind == CONSTANT && it.idnbr > e.constantcnt) {
+            int entry = recorded() + 1;
             recorderr(code, it.line, it.column);
+            notelocalconstant(entry, it.idnbr, it.line, it.column);
         } else if (it.kind == DECLARED && it.idnbr > e.declaredcnt) {
             tok.kind = BOUND;
             tok.idnbr -= e.declaredcnt;

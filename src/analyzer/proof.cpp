@@ -106,6 +106,8 @@ void delproof(Token closer)
         Token head = cpsnttolist(e.thesis, fsnt);
         complete(head.pos, fsnt);
     }
+    if (explaining)
+        noteclosed(e.kind, e.line, closer.line == e.line && closer.column == e.column ? 0 : closer.line);
     nextfree = e.nextfree;
     thesiserrors = e.thesiserrors;
     sntcnt = e.sntcnt;
@@ -125,6 +127,7 @@ void prooferr()
         return;
     }
     const ProofEntry &e = pstack[proofcnt];
+    noteopenblocks();
     recorderr(ERR_NOEND, e.line, e.column);
     Token closer = notoken();
     closer.line = e.line;

@@ -50,8 +50,11 @@ Token addcont(long line, long column)
 Token addequal(Token sign, int left, int right, int ltype, int rtype)
 {
     Token e = addword(EQUALSY, 2, sign.line, sign.column);
-    if (ltype != rtype && ltype != -1 && rtype != -1)
+    if (ltype != rtype && ltype != -1 && rtype != -1) {
+        int entry = recorded() + 1;
         recorderr(ERR_EQARGS, sign.line, sign.column);
+        notetypes(entry, ltype, rtype);
+    }
     join(left, right, fsnt);
     join(e.pos, left, fsnt);
     return e;

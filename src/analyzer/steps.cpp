@@ -243,7 +243,9 @@ void reduniversal()
                 }
             }
         } else if (held(th, th.first) && th.items[th.first].kind == FORSY) {
+            int entry = recorded() + 1;
             recorderr(ERR_LETTYPE, v.line, v.column);
+            notelettype(entry, v.idnbr, th.items[th.first].idnbr);
             e.thesisbroken = 1;
         } else {
             recorderr(ERR_NOTFOR, v.line, v.column);

@@ -153,6 +153,7 @@ int findlabel(TokenList *l, int index)
     int *h = newestlab.of(r.idnbr);
     if (h != nullptr && *h >= 1 && *h <= s && table->labs[*h].idnbr == r.idnbr)
         s = *h;
+    int why = NOLABEL_NONE;
     for (; s >= 1; --s) {
         if (table->labs[s].idnbr != r.idnbr)
             continue;
@@ -160,7 +161,9 @@ int findlabel(TokenList *l, int index)
         for (int p = proofcnt < MAXPROOFS ? proofcnt : MAXPROOFS; p >= 1; --p) {
             int own = pstack[p].ownlabel;
             if (own >= s && own <= MAXLABELS && table->labs[own].idnbr == r.idnbr) {
+                int entry = recorded() + 1;
                 recorderr(ERR_NOLABEL, r.line, r.column);
+                noteundeclaredlabel(entry, r, NOLABEL_OWNPROOF);
                 return 0;
             }
         }
@@ -171,8 +174,11 @@ int findlabel(TokenList *l, int index)
             idxlabelref(r, s);
             return table->labs[s].snt;
         }
+        why = NOLABEL_SELF;
     }
+    int entry = recorded() + 1;
     recorderr(ERR_NOLABEL, r.line, r.column);
+    noteundeclaredlabel(entry, r, why);
     return 0;
 }
 

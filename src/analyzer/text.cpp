@@ -60,6 +60,7 @@ void resetanalyzer()
 {
     releaseanalyzer();
     resetproofs();
+    resetnames();
     resetsteps();
     resettheses();
     resetwarnings();

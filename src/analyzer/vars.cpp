@@ -148,7 +148,9 @@ int args(int first)
         int j = findvar(t->idnbr);
         table->vars[0].idnbr = 0;
         if (j == 0) {
+            int entry = recorded() + 1;
             recorderr(ERR_UNDECLARED, t->line, t->column);
+            noteundeclaredobject(entry, *t);
             result = -1;
         } else {
             idxvarref(*t, j);

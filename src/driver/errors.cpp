@@ -190,6 +190,27 @@ void addnote(int k, const char *text)
     errs[k].note = k;
 }
 
+void appendnote(int k, const char *text)
+{
+    if (k < 1 || k > errcnt || k > MAXERRS + 1 || text == nullptr)
+        return;
+    if (errs[k].note != k || notes[k][0] == '\0') {
+        addnote(k, text);
+        return;
+    }
+    char *to = notes[k];
+    int n = static_cast<int>(strlen(to));
+    if (n < NOTESIZE - 1)
+        to[n++] = '\n';
+    int i = 0;
+    while (text[i] != '\0' && n < NOTESIZE - 1)
+        to[n++] = text[i++];
+    if (text[i] != '\0')
+        for (int d = n - 3; d < n; d++)
+            to[d] = '.';
+    to[n] = '\0';
+}
+
 void addlocation(int k, long line, long column, const char *text)
 {
     if (k < 1 || k > errcnt || loccnt >= MAXLOCATIONS || text == nullptr)

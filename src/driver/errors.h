@@ -83,6 +83,8 @@ int recorded();
 // characters.  A line end in it separates two notes.
 constexpr int NOTESIZE = 1600;
 void addnote(int k, const char *text);
+// The same, after the note entry k has already, as a further note.
+void appendnote(int k, const char *text);
 // A place in the text entry k (a number recorded() gave) concerns, the
 // token at line and column, with what there is to say of it; a bounded
 // number of them is kept, each text cut with "..." to LOCTEXT - 1.

@@ -177,7 +177,7 @@ TEST(Documents, ChangesInOneMessage)
     s.server.run();
     json d = s.diagnostics(uri)["diagnostics"];
     ASSERT_EQ(d.size(), 1u) << d;
-    EXPECT_EQ(d[0]["message"], "Undeclared label");
+    EXPECT_TRUE(d[0]["message"].get<std::string>().starts_with("Undeclared label\n")) << d;
     EXPECT_EQ(d[0]["range"]["start"], Session::at(3, 13));
     // A message whose second change is of the wrong shape changes nothing.
     s.notify("textDocument/didChange",

@@ -308,7 +308,8 @@ TEST(Explain, ThesisErrorsSayTheThesis)
     for (const Case &c : cases) {
         CheckResult r = checktext(c.text);
         ASSERT_FALSE(r.diagnostics.empty()) << c.text;
-        EXPECT_EQ(r.diagnostics[0].notes, std::vector<std::string>{c.note}) << c.text;
+        ASSERT_FALSE(r.diagnostics[0].notes.empty()) << c.text;
+        EXPECT_EQ(r.diagnostics[0].notes[0], c.note) << c.text;
     }
 }
 
