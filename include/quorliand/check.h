@@ -33,6 +33,20 @@ struct CheckLocation {
     std::string message; // what is there
 };
 
+// The kinds of warning, numbered after the error numbers: a warning's
+// CheckDiagnostic::number.
+enum WarningKind : int {
+    WARNING_LABEL_AGAIN = 2001,        // a label declared again while visible
+    WARNING_ARITY = 2002,              // a predicate used with two numbers of arguments
+    WARNING_UNUSED_AXIOM = 2003,       // an axiom never cited
+    WARNING_UNUSED_RESERVATION = 2004, // a reservation never used
+};
+constexpr int WARNING_FIRST = WARNING_LABEL_AGAIN;
+constexpr int WARNING_LAST = WARNING_UNUSED_RESERVATION;
+// What a kind of warning is, as a list of rules names it ("A label is
+// declared again"); nullptr for a number that is no warning's.
+const char *warningkindtext(int number);
+
 // One error the listing shows, or one warning (never in the listing).
 struct CheckDiagnostic {
     long line = 0;       // 1-based, as the listing marks it
@@ -86,8 +100,19 @@ struct CheckReference {
 };
 
 // The parts of a text an outline shows, nested as the reasonings nest.
+enum OutlineKind {
+    OUTLINE_ENVIRON,   // the environ, from `environ` to before `begin`
+    OUTLINE_BEGIN,     // the body, from `begin` on
+    OUTLINE_AXIOM,     // one premise
+    OUTLINE_STATEMENT, // a statement or a step of a reasoning
+    OUTLINE_PROOF,     // a proof ... end
+    OUTLINE_NOW,       // a now ... end
+};
+// Its name: "environ", "begin", "axiom", "statement", "proof", "now".
+const char *outlinekindname(OutlineKind kind);
+
 struct CheckOutline {
-    std::string kind;  // "environ", "begin", "axiom", "statement", "proof", "now"
+    OutlineKind kind = OUTLINE_STATEMENT;
     std::string label; // empty when unlabelled
     std::string detail;
     SourceRange range;

@@ -284,6 +284,7 @@ void resettheses();
 
 // ---- Warnings ----------------------------------------------------------------
 // Likely mistakes the listing accepts; never an error, never in the listing.
+// The numbers are the entry point's kinds of warning (WarningKind).
 enum {
     WARN_LABELAGAIN = 2001,    // a label declared again while visible
     WARN_ARITY = 2002,         // a predicate used with two numbers of arguments

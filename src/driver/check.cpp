@@ -137,6 +137,22 @@ CheckDiagnostic warningof(const WarningEntry &w)
 
 } // namespace
 
+static_assert(int(WARN_LABELAGAIN) == WARNING_LABEL_AGAIN && int(WARN_ARITY) == WARNING_ARITY &&
+                  int(WARN_UNUSEDAXIOM) == WARNING_UNUSED_AXIOM &&
+                  int(WARN_UNUSEDRESERVE) == WARNING_UNUSED_RESERVATION,
+              "the analyzer's warnings are the entry point's kinds");
+
+const char *warningkindtext(int number)
+{
+    switch (number) {
+    case WARNING_LABEL_AGAIN: return "A label is declared again";
+    case WARNING_ARITY: return "A predicate is used with two numbers of arguments";
+    case WARNING_UNUSED_AXIOM: return "An axiom is never cited";
+    case WARNING_UNUSED_RESERVATION: return "A reservation is never used";
+    }
+    return nullptr;
+}
+
 CheckResult checktext(std::string_view text, const CheckOptions &options)
 {
     CheckResult r;

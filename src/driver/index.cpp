@@ -72,15 +72,15 @@ SourceRange span(int first, int last)
     return {idxtoks[first].start, idxtoks[last].end};
 }
 
-const char *itemkind(IdxItemKind k)
+OutlineKind itemkind(IdxItemKind k)
 {
     switch (k) {
-    case IDX_AXIOM: return "axiom";
-    case IDX_STATEMENT: return "statement";
-    case IDX_PROOF: return "proof";
-    case IDX_NOW: return "now";
+    case IDX_AXIOM: return OUTLINE_AXIOM;
+    case IDX_STATEMENT: return OUTLINE_STATEMENT;
+    case IDX_PROOF: return OUTLINE_PROOF;
+    case IDX_NOW: return OUTLINE_NOW;
     }
-    return "statement";
+    return OUTLINE_STATEMENT;
 }
 
 // The outline entries of item i: none for a let step, whose variables are
@@ -120,6 +120,19 @@ SymbolKind symbolkind(IdxKind k)
 }
 
 } // namespace
+
+const char *outlinekindname(OutlineKind kind)
+{
+    switch (kind) {
+    case OUTLINE_ENVIRON: return "environ";
+    case OUTLINE_BEGIN: return "begin";
+    case OUTLINE_AXIOM: return "axiom";
+    case OUTLINE_STATEMENT: return "statement";
+    case OUTLINE_PROOF: return "proof";
+    case OUTLINE_NOW: return "now";
+    }
+    return "statement";
+}
 
 void indexresult(CheckResult &r, std::string_view text)
 {
@@ -171,11 +184,11 @@ void indexresult(CheckResult &r, std::string_view text)
     if (environ < 0)
         return;
     CheckOutline env;
-    env.kind = "environ";
+    env.kind = OUTLINE_ENVIRON;
     env.range = {idxtoks[environ].start,
                  begin >= 0 ? idxtoks[begin - 1].end : idxtoks[ntoks - 1].end};
     CheckOutline body;
-    body.kind = "begin";
+    body.kind = OUTLINE_BEGIN;
     if (begin >= 0)
         body.range = {idxtoks[begin].start, idxtoks[ntoks - 1].end};
     for (int i : idxtop) {

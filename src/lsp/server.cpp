@@ -687,7 +687,7 @@ json Server::State::hover(const json &params)
                     const CheckOutline *in = innermost(o.children);
                     if (in)
                         return in;
-                    if (o.kind == "proof" || o.kind == "now")
+                    if (o.kind == OUTLINE_PROOF || o.kind == OUTLINE_NOW)
                         return &o;
                 }
             return nullptr;
@@ -710,15 +710,17 @@ json Server::State::hover(const json &params)
 }
 
 // The protocol's symbol kinds for the parts of the outline.
-static int outlinekind(const std::string &k)
+static int outlinekind(OutlineKind k)
 {
-    if (k == "environ" || k == "begin")
-        return 3; // Namespace
-    if (k == "axiom")
-        return 14; // Constant
-    if (k == "statement")
-        return 7; // Property
-    return 12;    // Function: a proof or a now
+    switch (k) {
+    case OUTLINE_ENVIRON:
+    case OUTLINE_BEGIN: return 3; // Namespace
+    case OUTLINE_AXIOM: return 14; // Constant
+    case OUTLINE_STATEMENT: return 7; // Property
+    case OUTLINE_PROOF:
+    case OUTLINE_NOW: break;
+    }
+    return 12; // Function: a proof or a now
 }
 
 json Server::State::symbols(const json &params)
@@ -728,8 +730,8 @@ json Server::State::symbols(const json &params)
         [&](const std::vector<CheckOutline> &items) {
             json list = json::array();
             for (const CheckOutline &o : items) {
-                std::string name = !o.label.empty() ? o.label : o.kind;
-                if (o.label.empty() && (o.kind == "statement" || o.kind == "axiom") &&
+                std::string name = !o.label.empty() ? o.label : outlinekindname(o.kind);
+                if (o.label.empty() && (o.kind == OUTLINE_STATEMENT || o.kind == OUTLINE_AXIOM) &&
                     !o.detail.empty())
                     name = oneline(o.detail);
                 if (name.size() > 80)
