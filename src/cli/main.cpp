@@ -4,6 +4,7 @@
 #include <quorliand/check.h>
 #include "errorindex.h"
 #include "resultjson.h"
+#include "sarif.h"
 #include "textpos.h"
 #include "lsp.h"
 #include "render.h"
@@ -393,144 +394,13 @@ std::string errorlines(const std::string &name, std::string_view text, const Che
     return s;
 }
 
-// A file name as a URI: a relative reference, or a file: URI for an
-// absolute name; every byte but the unreserved ones and '/' percent-encoded.
-std::string uri(const std::string &file)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string u = file.starts_with('/') ? "file://" : "";
-    for (unsigned char c : file) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            u += static_cast<char>(c);
-        } else {
-            u += '%';
-            u += hex[c >> 4];
-            u += hex[c & 15];
-        }
-    }
-    return u;
-}
-
-// The SARIF log of a run, built file by file.
-class Sarif
-{
-  public:
-    void add(const std::string &file, std::string_view text, const CheckResult &r)
-    {
-        face::TextIndex index(text);
-        json artifact =
-            file == "-" ? json{{"description", {{"text", "<stdin>"}}}} : json{{"uri", uri(file)}};
-        for (const CheckDiagnostic &d : r.diagnostics)
-            addresult(index, artifact, d, "error");
-        for (const CheckDiagnostic &d : r.warnings)
-            addresult(index, artifact, d, "warning");
-    }
-    void addresult(const face::TextIndex &index, const json &artifact, const CheckDiagnostic &d,
-                   const char *level)
-    {
-        {
-            std::string id = std::to_string(d.number);
-            auto [rule, added] = ruleindex.try_emplace(d.number, static_cast<int>(rules.size()));
-            if (added) {
-                json rule = {{"id", id},
-                             {"shortDescription", {{"text", face::utf8(ruletext(d))}}}};
-                if (const face::ErrorEntry *e = face::errorentry(d.number)) {
-                    rule["helpUri"] = face::errorurl(d.number);
-                    rule["help"] = {{"text", face::errorpage(*e)}};
-                }
-                rules.push_back(rule);
-            }
-            json loc = {{"physicalLocation",
-                         {{"artifactLocation", artifact}, {"region", region(index, d.range)}}}};
-            json result = {{"ruleId", id},
-                           {"ruleIndex", rule->second},
-                           {"level", level},
-                           {"message", {{"text", face::utf8(d.message)}}},
-                           {"locations", json::array({loc})}};
-            json related = json::array();
-            for (const std::string &m : d.related) {
-                json l = loc;
-                l["id"] = related.size();
-                l["message"] = {{"text", face::utf8(m)}};
-                related.push_back(l);
-            }
-            // the other places it concerns: an earlier declaration, what it cites
-            for (const CheckLocation &c : d.locations) {
-                json l = {{"id", related.size()},
-                          {"physicalLocation",
-                           {{"artifactLocation", artifact}, {"region", region(index, c.range)}}},
-                          {"message", {{"text", face::utf8(c.message)}}}};
-                related.push_back(l);
-            }
-            if (!related.empty())
-                result["relatedLocations"] = related;
-            if (!d.notes.empty()) {
-                json notes = json::array();
-                for (const std::string &n : d.notes)
-                    notes.push_back(face::utf8(n));
-                result["properties"] = {{"notes", notes}};
-            }
-            results.push_back(result);
-        }
-    }
-    void fault(const std::string &message)
-    {
-        notifications.push_back({{"level", "error"}, {"message", {{"text", face::utf8(message)}}}});
-    }
-    std::string dump(int status) const
-    {
-        json invocation = {{"executionSuccessful", rank(status) <= rank(CHECK_FATAL)},
-                           {"exitCode", status}};
-        if (!notifications.empty())
-            invocation["toolExecutionNotifications"] = notifications;
-        json run = {{"tool",
-                     {{"driver",
-                       {{"name", "quorliand"},
-                        {"version", QUOR_VERSION},
-                        {"rules", rules.empty() ? json::array() : rules}}}}},
-                    {"columnKind", "utf16CodeUnits"},
-                    {"invocations", json::array({invocation})},
-                    {"results", results.empty() ? json::array() : results}};
-        json log = {{"$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/"
-                                "schemas/sarif-schema-2.1.0.json"},
-                    {"version", "2.1.0"},
-                    {"runs", json::array({run})}};
-        return log.dump(1) + '\n';
-    }
-
-  private:
-    // What a rule is: an error's catalogue message, a warning's kind.
-    static std::string ruletext(const CheckDiagnostic &d)
-    {
-        switch (d.number) {
-        case 2001: return "A label is declared again";
-        case 2002: return "A predicate is used with two numbers of arguments";
-        case 2003: return "An axiom is never cited";
-        case 2004: return "A reservation is never used";
-        default: return d.message;
-        }
-    }
-    static json region(const face::TextIndex &index, const SourceRange &range)
-    {
-        face::LinePos s = index.utf16(range.start), e = index.utf16(range.end);
-        long from = index.offset(s), to = index.offset(e);
-        return {{"startLine", s.line + 1}, {"startColumn", s.character + 1},
-                {"endLine", e.line + 1},   {"endColumn", e.character + 1},
-                {"byteOffset", from},      {"byteLength", to - from}};
-    }
-    std::map<int, int> ruleindex; // error number -> index in rules
-    json rules = json::array();
-    json results = json::array();
-    json notifications = json::array();
-};
-
 int run(int argc, char **argv)
 {
     Options o = parse(argc, argv);
     if (o.lsp)
         return lsp::serve(STDIN_FILENO, STDOUT_FILENO);
     Output out;
-    Sarif sarif;
+    face::SarifLog sarif;
     int status = CHECK_OK;
     bool headers = o.files.size() > 1 && o.format == Format::listing;
     bool first = true;
@@ -546,8 +416,9 @@ int run(int argc, char **argv)
     look.color = render::usecolor(o.color, STDOUT_FILENO);
     look.context = o.context.value_or(isatty(STDOUT_FILENO) == 1);
     long errors = 0, warnings = 0;
+    face::RunJsonWriter document;
     if (o.format == Format::json)
-        out.put("{\"files\":[");
+        out.put(document.open());
     for (const std::string &file : o.files) {
         if (out.failed())
             break;
@@ -586,8 +457,7 @@ int run(int argc, char **argv)
             json f = face::filejson(name, *text, r);
             if (r.status == EXIT_USAGE)
                 f["verdict"] = "unread";
-            out.put((first ? "" : ",") + f.dump(-1, ' ', false, json::error_handler_t::replace));
-            first = false;
+            out.put(document.file(f));
             break;
         }
         case Format::sarif:
@@ -599,10 +469,9 @@ int run(int argc, char **argv)
         }
     }
     if (o.format == Format::json)
-        out.put("],\"status\":" + std::to_string(status) +
-                ",\"version\":" + std::to_string(face::JSON_VERSION) + "}\n");
+        out.put(document.close(status) + '\n');
     else if (o.format == Format::sarif)
-        out.put(sarif.dump(status));
+        out.put(sarif.log(status, rank(status) <= rank(CHECK_FATAL)).dump(1) + '\n');
     if (!out.finish())
         return EXIT_WRITE;
     if (summary) {

@@ -83,4 +83,24 @@ json runjson(int status, json files)
     return {{"version", JSON_VERSION}, {"status", status}, {"files", std::move(files)}};
 }
 
+// The members in the order dump() writes them, by name: files, status,
+// version.
+std::string RunJsonWriter::open() const
+{
+    return "{\"files\":[";
+}
+
+std::string RunJsonWriter::file(const json &f)
+{
+    std::string s = first ? "" : ",";
+    first = false;
+    return s + f.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string RunJsonWriter::close(int status) const
+{
+    return "],\"status\":" + json(status).dump() + ",\"version\":" + json(JSON_VERSION).dump() +
+           "}";
+}
+
 } // namespace face

@@ -43,4 +43,18 @@ nlohmann::json filejson(std::string_view file, std::string_view text, const quor
 // The whole run: {"version", "status", "files"}.
 nlohmann::json runjson(int status, nlohmann::json files);
 
+// The same document written as the files are checked, each file's object
+// as soon as it is made: open(), then file(f) for each, then close(status)
+// give together exactly runjson(status, files).dump().
+class RunJsonWriter
+{
+  public:
+    std::string open() const;
+    std::string file(const nlohmann::json &f);
+    std::string close(int status) const;
+
+  private:
+    bool first = true;
+};
+
 } // namespace face

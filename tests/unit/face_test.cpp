@@ -165,6 +165,21 @@ TEST(ResultJson, EveryField)
     EXPECT_EQ(run["version"], 1);
     EXPECT_EQ(run["status"], 1);
     EXPECT_EQ(run["files"][0], f);
+
+    // written file by file, the same document byte for byte
+    for (int n : {0, 1, 3}) {
+        nlohmann::json files = nlohmann::json::array();
+        face::RunJsonWriter w;
+        std::string s = w.open();
+        for (int i = 0; i < n; i++) {
+            nlohmann::json g = f;
+            g["file"] = "f" + std::to_string(i);
+            files.push_back(g);
+            s += w.file(g);
+        }
+        s += w.close(255);
+        EXPECT_EQ(s, face::runjson(255, files).dump()) << n << " files";
+    }
 }
 
 TEST(ResultJson, VerdictsAndFault)

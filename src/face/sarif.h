@@ -1,0 +1,44 @@
+// The SARIF 2.1.0 form of check results: one run of the checker, one
+// result per error of the listing and per warning, each with its rule (the
+// error number or the kind of warning), message, level and region in
+// UTF-16 columns with the byte offset and length beside them.
+#pragma once
+
+#include <quorliand/check.h>
+#include "textpos.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace face
+{
+
+// A file name as a URI: a relative reference, or a file: URI for an
+// absolute name; every byte but the unreserved ones and '/' percent-encoded.
+std::string fileuri(const std::string &file);
+
+// The log of a run, built file by file.
+class SarifLog
+{
+  public:
+    // The results of one file ("-" for standard input).
+    void add(const std::string &file, std::string_view text, const quor::CheckResult &r);
+    // A file that gave no results: a notification of the invocation.
+    void fault(const std::string &message);
+    // The whole log, with the run's exit status and whether it counts as a
+    // successful execution.
+    nlohmann::json log(int status, bool successful) const;
+
+  private:
+    void addresult(const TextIndex &index, const nlohmann::json &artifact,
+                   const quor::CheckDiagnostic &d, const char *level);
+    std::map<int, int> ruleindex; // error number -> index in rules
+    nlohmann::json rules = nlohmann::json::array();
+    nlohmann::json results = nlohmann::json::array();
+    nlohmann::json notifications = nlohmann::json::array();
+};
+
+} // namespace face
