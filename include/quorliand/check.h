@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "columns.h"
+
 namespace quor {
 
 // The statuses of a check, as a one-shot run exits with them.
@@ -50,7 +52,15 @@ const char *warningkindtext(int number);
 // One error the listing shows, or one warning (never in the listing).
 struct CheckDiagnostic {
     long line = 0;       // 1-based, as the listing marks it
-    long column = 0;     // as the listing marks it (tab stops every 8 columns)
+    // As the listing marks it: for "Not accepted" in bytes, for every other
+    // error in the listing's columns (columns.h).
+    long column = 0;
+    // The character the listing's mark stands under, as a byte offset: the
+    // one unit every face converts from.  A mark past the end of its line
+    // stands at the line's end (its '\n' or the text's end), `beyond`
+    // columns further on.
+    long marked = 0;
+    long beyond = 0;
     int number = 0;      // the error number
     std::string message; // the catalogue text, without line ends
     // The lines printed under it: the thesis form and "Further checking

@@ -41,10 +41,6 @@ using nlohmann::json;
 constexpr int EXIT_USAGE = 2; // a command-line error or a FILE not read
 constexpr int EXIT_WRITE = 4; // the output could not be written
 
-// The error "Not accepted": the listing marks it at the last ';' of its line
-// (or the line's last character), counting bytes, not tab stops.
-constexpr int NOT_ACCEPTED = 99;
-
 const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
                      "Check the mathematical text in each FILE (standard input when there is\n"
                      "no FILE, or for -) and write the annotated listing on standard output.\n"
@@ -327,33 +323,10 @@ std::optional<std::string> readtext(const std::string &file, std::string &why)
 // The column --errors gives an error: the character the listing marks,
 // counted in the unit asked for, from 1.  Past the end of its line the
 // listing's columns go on one per column.
-long errorcolumn(const face::TextIndex &index, std::string_view text, const CheckDiagnostic &d,
-                 Unit unit)
+long errorcolumn(const face::TextIndex &index, const CheckDiagnostic &d, Unit unit)
 {
-    long line = d.line - 1;
-    long start = index.offset({line, 0});
-    long end = index.offset({line, 1L << 62}); // the line's '\n' or the text's end
-    long at = start;
-    long beyond = 0; // columns past the line's end
-    if (d.number == NOT_ACCEPTED) {
-        at = start + (d.column > 0 ? d.column - 1 : 0);
-    } else {
-        long col = 0;
-        for (; at < end; at++) {
-            if (text[at] == '\t') {
-                col = (col / 8 + 1) * 8;
-                continue;
-            }
-            if (++col == d.column)
-                break;
-        }
-        if (at == end)
-            beyond = d.column - col - 1;
-    }
-    if (at > end)
-        at = end;
-    face::LinePos p = unit == Unit::byte ? index.bytes(at) : index.display(at);
-    return p.character + 1 + (beyond > 0 ? beyond : 0);
+    face::LinePos p = unit == Unit::byte ? index.bytes(d.marked) : index.display(d.marked);
+    return p.character + 1 + d.beyond;
 }
 
 // The lines of --errors for one file; with explain, each error's notes
@@ -366,12 +339,12 @@ std::string errorlines(const std::string &name, std::string_view text, const Che
     std::string s;
     auto place = [&](const CheckDiagnostic &d) {
         return name + ':' + std::to_string(d.line) + ':' +
-               std::to_string(errorcolumn(index, text, d, unit));
+               std::to_string(errorcolumn(index, d, unit));
     };
     for (const CheckDiagnostic &d : r.diagnostics) {
         std::string at = place(d);
         s += render::line(look, at, "error", d.message);
-        s += render::context(look, index, text, d, errorcolumn(index, text, d, Unit::display));
+        s += render::context(look, index, text, d, errorcolumn(index, d, Unit::display));
         for (const std::string &m : d.related)
             if (m != "Further checking abandoned")
                 s += render::line(look, at, "note", m);
@@ -389,7 +362,7 @@ std::string errorlines(const std::string &name, std::string_view text, const Che
     });
     for (const CheckDiagnostic *w : ws) {
         s += render::line(look, place(*w), "warning", w->message);
-        s += render::context(look, index, text, *w, errorcolumn(index, text, *w, Unit::display));
+        s += render::context(look, index, text, *w, errorcolumn(index, *w, Unit::display));
     }
     return s;
 }

@@ -65,7 +65,7 @@ std::string context(const Look &look, const face::TextIndex &index, std::string_
         unsigned char c = static_cast<unsigned char>(text[at]);
         int len = face::charlength(text.substr(at));
         if (c == '\t') {
-            long to = (width / 8 + 1) * 8;
+            long to = quor::aftertab(width);
             shown.append(static_cast<size_t>(to - width), ' ');
             width = to;
         } else if (c == '\r' && at + 1 == end) {

@@ -14,6 +14,7 @@
 #include "../scanner/scanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace quor {
@@ -74,6 +75,44 @@ SourceRange tokenat(long line, long column)
 
 CheckResult *current = nullptr; // the result werrs fills
 
+// The byte the listing's mark stands under on the line from start, at
+// `column` as the listing counts it: in bytes for "Not accepted", else in
+// columns (the listing's tab stops, a tab itself never marked); past the
+// line's end, the line's end and the columns beyond it.  The line ends at
+// its '\n', a '\r' before it one of its characters.
+void mark(CheckDiagnostic &d, long start, long column, bool bytes)
+{
+    const void *lf = memchr(intext + start, '\n', static_cast<size_t>(inlen - start));
+    long end = lf != nullptr ? static_cast<const char *>(lf) - intext : inlen;
+    long at = start;
+    long beyond = 0;
+    if (bytes) {
+        at = start + (column > 0 ? column - 1 : 0);
+    } else {
+        long col = 0;
+        for (; at < end; at++) {
+            if (intext[at] == '\t') {
+                col = aftertab(col);
+                continue;
+            }
+            if (++col == column)
+                break;
+        }
+        if (at == end && column - col - 1 > 0)
+            beyond = column - col - 1;
+    }
+    d.marked = std::min(at, end);
+    d.beyond = beyond;
+}
+
+// The start of the line that holds byte p.
+long linestart(long p)
+{
+    while (p > 0 && intext[p - 1] != '\n')
+        p--;
+    return p;
+}
+
 void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long end)
 {
     std::vector<CheckDiagnostic> &ds = current->diagnostics;
@@ -85,6 +124,7 @@ void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long 
     CheckDiagnostic d;
     d.line = line;
     d.column = e.column;
+    mark(d, start, e.column, e.errnum == ERR_NOTACCEPTED);
     d.number = e.errnum;
     d.message = message(e.errnum);
     if (abandons(e.errnum))
@@ -128,6 +168,7 @@ CheckDiagnostic warningof(const WarningEntry &w)
     d.number = w.number;
     d.message = w.text;
     d.range = tokenat(w.line, w.column);
+    mark(d, linestart(std::min(d.range.start, inlen)), w.column, false);
     if (w.relline > 0)
         d.locations.push_back({tokenat(w.relline, w.relcolumn), w.number == WARN_LABELAGAIN
                                                                     ? "the earlier declaration"

@@ -1,5 +1,7 @@
 #include "textpos.h"
 
+#include <quorliand/columns.h>
+
 #include <algorithm>
 
 namespace face
@@ -172,7 +174,7 @@ LinePos TextIndex::display(long offset) const
         int n = charlength(text.substr(i));
         if (i + n > offset)
             break;
-        column = text[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+        column = text[i] == '\t' ? quor::aftertab(column) : column + 1;
         i += n;
     }
     return {line, column};

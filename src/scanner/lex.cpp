@@ -354,7 +354,7 @@ static int scan()
         }
         case CC_TAB: // rule 5
             p++;
-            columnno = 8 * (columnno / 8 + 1);
+            columnno = aftertab(columnno);
             continue;
         case CC_LF: // rule 6
             p++;

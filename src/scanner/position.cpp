@@ -66,7 +66,7 @@ long textoffset(long line, long column)
     long col = 0;
     for (long p = knownstart; p < inlen && intext[p] != '\n'; p++) {
         if (intext[p] == '\t') {
-            col = 8 * (col / 8 + 1);
+            col = aftertab(col);
             continue;
         }
         if (++col == column)

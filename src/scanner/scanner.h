@@ -4,6 +4,7 @@
 
 #include "../containers/containers.h"
 #include "../driver/errors.h"
+#include <quorliand/columns.h>
 
 namespace quor {
 

@@ -112,3 +112,41 @@ TEST(CheckText, FatalStopStillWritesTheListing)
 }
 
 } // namespace
+
+namespace
+{
+
+// The marked character as a byte offset: under a tab stop, past a '\r',
+// past the end of a line, and for "Not accepted" counted in bytes.
+TEST(CheckDiagnostics, MarkedCharacter)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        const char *marked; // the text from the marked byte on
+        long beyond;
+    };
+    const Case cases[] = {
+        {"after a tab", "environ\n\tA1: P[]\nbegin\n\tQ[x] by A1;\n", "x] by A1;\n", 0},
+        {"after a tab in the middle", "environ\nbegin\n  P[]\t by A9;\n", "A9;\n", 0},
+        {"a carriage return", "environ\r\nbegin\r\n  P[] by A9;\r\n", "A9;\r\n", 0},
+        {"not accepted, in bytes", "environ\n\tA1: P[]\nbegin\n\tQ[] by A1; \t\n", "; \t\n", 0},
+        {"not accepted without ';'", "environ\n A1: P[]\nbegin\n Q[] by A1\n", "1\n", 0},
+    };
+    for (const Case &c : cases) {
+        CheckResult r = checktext(c.text);
+        ASSERT_FALSE(r.diagnostics.empty()) << c.name;
+        const CheckDiagnostic &d = r.diagnostics[0];
+        ASSERT_GE(d.marked, 0) << c.name;
+        ASSERT_LE(d.marked, static_cast<long>(c.text.size())) << c.name;
+        EXPECT_EQ(c.text.substr(d.marked), c.marked) << c.name << ": " << r.listing;
+        EXPECT_EQ(d.beyond, c.beyond) << c.name;
+    }
+    // a warning's mark is its name's first byte
+    std::string t = "environ\n\tA1: P[];\n\tA1: Q[]\nbegin\n\tP[] by A1;\n";
+    CheckResult r = checktext(t);
+    ASSERT_FALSE(r.warnings.empty());
+    EXPECT_EQ(t.substr(r.warnings[0].marked, 3), "A1:");
+}
+
+} // namespace
