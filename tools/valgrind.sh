@@ -31,8 +31,8 @@ case $bin in /*) ;; *) bin=$(pwd)/$bin ;; esac
 command -v valgrind >/dev/null 2>&1 || {
   sudo=""
   [ "$(id -u)" = 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq valgrind >/dev/null
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq valgrind >/dev/null
 }
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
