@@ -2,7 +2,9 @@
 # Builds quorliand and runs the whole test suite (the case files and the
 # unit tests) twice: on the normal build in build/, and on a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/; then the
-# browser playground's tests (tools/webtest.sh).
+# Debian package and the release tarball (tests/dist.sh), the editor
+# extension's tests and the browser playground's (tools/webtest.sh).
+# Installs what the tests need first (tools/deps.sh test).
 #
 # Under the sanitizers every report goes to a log file in
 # build-asan/sanlogs/ and ends the process with status 86, a status the
@@ -12,6 +14,7 @@
 set -e
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+sh tools/deps.sh test
 sh tools/build.sh
 status=0
 ctest --test-dir build -j "$jobs" --output-on-failure || status=1
@@ -33,6 +36,9 @@ if [ -n "$(ls -A "$logs")" ]; then
   done
   status=1
 fi
+
+echo "== the Debian package and the release tarball"
+sh tests/dist.sh || status=1
 
 echo "== the editor extension: npm ci, the bundle, the grammar's tests"
 (cd editors/vscode && npm ci --no-audit --no-fund && npm run build && npm test) || status=1
