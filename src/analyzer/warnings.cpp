@@ -71,10 +71,24 @@ void warnlabel(const Token &label, int slot)
             continue;
         if (WarningEntry *w = add(WARN_LABELAGAIN, label.line, label.column, labplace[s])) {
             char n[MAXIDLEN + 1];
-            std::snprintf(w->text, WARNTEXT,
-                          "The label %s is declared again: from here on it names this sentence, "
-                          "not the one of line %ld",
-                          name(label.idnbr, n, sizeof n), labplace[s].line);
+            // the new label ends with the innermost block, when the earlier
+            // one was declared outside it, and the earlier one counts again
+            const ProofEntry *inner = proofcnt >= 1 && proofcnt <= MAXPROOFS &&
+                                              s <= pstack[proofcnt].labcnt
+                                          ? &pstack[proofcnt]
+                                          : nullptr;
+            if (inner != nullptr)
+                std::snprintf(w->text, WARNTEXT,
+                              "The label %s is declared again: up to the end of the %s of line "
+                              "%ld it names this sentence, not the one of line %ld, which it "
+                              "names again after that end",
+                              name(label.idnbr, n, sizeof n), inner->kind == 1 ? "proof" : "now",
+                              inner->line, labplace[s].line);
+            else
+                std::snprintf(w->text, WARNTEXT,
+                              "The label %s is declared again: from here on it names this "
+                              "sentence, not the one of line %ld",
+                              name(label.idnbr, n, sizeof n), labplace[s].line);
         }
         break;
     }

@@ -188,7 +188,7 @@ void explaincase(int e, int cited, int entry)
                "by \"consider\"");
     else if (fortrue != 0)
         add(n, "\nthe universal sentences true in this case were tried at the constants the "
-               "justification mentions, and none of those instances is false in it");
+               "justification mentions, and none of those instances is made false by the sentences of this case");
     addnote(entry, n.text);
     // each cited sentence at its reference
     for (int i = 1; i <= MAXREFS && labels[i] != -1; i++) {

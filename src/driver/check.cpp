@@ -64,13 +64,23 @@ std::string message(int n)
     return m;
 }
 
+// The end of a range that ends at end, taken past the continuation bytes
+// of a UTF-8 character it ends inside: a character a token of its own (a
+// byte the language does not use) is covered whole, as editors show it.
+long wholechar(long end)
+{
+    while (end > 0 && end < inlen && (static_cast<unsigned char>(intext[end]) & 0xC0) == 0x80)
+        end++;
+    return end;
+}
+
 // The token at line and column: its byte range.
 SourceRange tokenat(long line, long column)
 {
     long at = textoffset(line, column);
     if (at < 0)
         return {};
-    return {at, at + tokenlength(at)};
+    return {at, wholechar(at + tokenlength(at))};
 }
 
 CheckResult *current = nullptr; // the result werrs fills
@@ -155,7 +165,7 @@ void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long 
         long at = textoffset(line, e.column);
         if (at < start || at > end)
             at = end;
-        d.range = {at, std::min(end, at + tokenlength(at))};
+        d.range = {at, std::min(end, wholechar(at + tokenlength(at)))};
     }
     ds.push_back(std::move(d));
 }

@@ -58,7 +58,12 @@ static void breakthesis()
 // runs from its first token to the last token shifted.  Its value stands at
 // its keyword or sentence; a label before that is where the statement being
 // read begins, unless a reasoning inside the item has begun one since.
-static void stepthesis(const Token &item)
+//
+// The value of `thesis` stands at the thesis as the text first wrote it,
+// before the reasoning: a start before floor, the end of what precedes the
+// item (its ';', or the keyword that opened the reasoning), is taken to the
+// first token after floor.
+static void stepthesis(const Token &item, long floor)
 {
     if (!explaining)
         return;
@@ -68,7 +73,34 @@ static void stepthesis(const Token &item)
         from = to;
     if (stmtstart >= 0 && stmtstart < from)
         from = stmtstart;
+    if (from < floor && floor <= to) {
+        from = floor;
+        while (from < to) {
+            char c = intext[from];
+            bool linestart = from == 0 || intext[from - 1] == '\n';
+            bool comment = c == '=' && intext[from + 1] == '=';
+            bool added = linestart && ((c == '!' && intext[from + 1] == '!') ||
+                                       (c == '*' && intext[from + 1] == '*'));
+            if (comment || added) {
+                while (from < to && intext[from] != '\n')
+                    from++;
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                from++;
+            } else {
+                break;
+            }
+        }
+    }
     notethesis(from, to);
+}
+
+// The end of the keyword that opened the innermost reasoning.
+static long blockfloor()
+{
+    if (proofcnt < 1 || proofcnt > MAXPROOFS)
+        return 0;
+    const ProofEntry &e = pstack[proofcnt];
+    return textoffset(e.line, e.column) + (e.kind == 1 ? 5 : 3);
 }
 
 // The report position of a pending check: the line and column of t.
@@ -242,7 +274,7 @@ static constexpr RuleActions makeactions()
     // 68 reasoning_list: reasoning_item
     t.of[68] = [](Token *r, Token *) {
         runcheck();
-        stepthesis(r[1]);
+        stepthesis(r[1], blockfloor());
         simpjust = 0;
         temperr = noninfererrs;
         idxitem(IDX_STATEMENT);
@@ -250,7 +282,7 @@ static constexpr RuleActions makeactions()
     // 69 reasoning_list: reasoning_list ';' reasoning_item
     t.of[69] = [](Token *r, Token *) {
         runcheck();
-        stepthesis(r[3]);
+        stepthesis(r[3], textoffset(r[2].line, r[2].column) + 1);
         simpjust = 0;
         endrecovery();
         clear(fsnt);
@@ -265,7 +297,7 @@ static constexpr RuleActions makeactions()
     t.of[72] = [](Token *r, Token *) {
         temperr = noninfererrs;
         runcheck();
-        stepthesis(r[3]);
+        stepthesis(r[3], blockfloor());
         simpjust = 0;
         endrecovery();
         clear(fsnt);

@@ -372,8 +372,16 @@ static int scan()
             if (p + 1 < inlen && at(p + 1) == c) {
                 long len = commentlength(p);
                 if (len > 0) {
-                    if (c != '=' && columnno != 0)
+                    if (c != '=' && columnno != 0) {
+                        if (explaining)
+                            notenext(c == '!' ? "\"!!\" begins a comment only at the start of a "
+                                                "line (the lines a listing adds); a comment "
+                                                "elsewhere begins with \"==\""
+                                              : "\"**\" begins a comment only at the start of a "
+                                                "line (the lines a listing adds); a comment "
+                                                "elsewhere begins with \"==\"");
                         recorderr(ERR_SYNTAX, lineno, columnno);
+                    }
                     p += len;
                     lineno++;
                     columnno = 0;

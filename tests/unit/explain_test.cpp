@@ -104,7 +104,7 @@ TEST(Explain, UniversalSentencesOfTheCaseAreSaidHowTheyStand)
 {
     const char *const tried = "the universal sentences true in this case were tried at the "
                               "constants the justification mentions, and none of those instances "
-                              "is false in it";
+                              "is made false by the sentences of this case";
     const char *const apart = "a universal sentence false in this case is never taken apart: a "
                               "universal statement is proved by a proof with \"let\", an "
                               "existential one cited is used by \"consider\"";
@@ -376,3 +376,21 @@ TEST(Explain, NotesLeaveTheListingAsItIs)
 }
 
 } // namespace
+
+// A step whose proposition is `thesis` starts at the step, not at the
+// thesis the text first wrote before `proof`: first in its proof, after a
+// ';', after a comment.
+TEST(Explain, ThesisStepRangesStartAtTheStep)
+{
+    const std::string text = "environ\n  A1: P[];\n  A2: Q[]\nbegin\n  P[] & Q[]\n  proof\n"
+                             "    X: thesis by A1, A2;\n    == a comment\n    thesis by X;\n"
+                             "    thus thesis by A1, A2\n  end\n";
+    CheckResult r = checktext(text);
+    ASSERT_EQ(r.status, CHECK_OK) << r.listing;
+    std::vector<std::string> got;
+    for (const CheckThesis &t : r.theses)
+        got.push_back(text.substr(t.range.start, t.range.end - t.range.start));
+    const std::vector<std::string> expected = {"proof", "X: thesis by A1, A2", "thesis by X",
+                                               "thus thesis by A1, A2"};
+    EXPECT_EQ(got, expected);
+}

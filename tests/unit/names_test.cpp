@@ -73,6 +73,12 @@ const Named namedcases[] = {
      "environ\nbegin\nnow\nconsider c being T;\nassume P[c];\nthus P[c]\nend\n", 82,
      "`c`, introduced on line 4, is a constant of this reasoning: the statement the reasoning "
      "proves is read outside it, where it does not exist"},
+    {"a listing's mark inside a line", "environ\nA1: P[]  !! a remark\nbegin\nP[] by A1\n", 0,
+     "\"!!\" begins a comment only at the start of a line (the lines a listing adds); a comment "
+     "elsewhere begins with \"==\""},
+    {"the other mark", "environ\nA1: P[]\nbegin\nP[] by A1 ** a remark\n", 0,
+     "\"**\" begins a comment only at the start of a line (the lines a listing adds); a comment "
+     "elsewhere begins with \"==\""},
 };
 
 TEST(Names, EachKindOfNote)
@@ -93,6 +99,20 @@ TEST(Names, EachKindOfNote)
         EXPECT_EQ(q.listing, r.listing) << c.what;
         EXPECT_TRUE(q.diagnostics.empty() || q.diagnostics[0].notes.empty()) << c.what;
     }
+}
+
+
+// A character the language does not use is one range, the whole character
+// (two bytes of UTF-8 here), as an editor marks it.
+TEST(Ranges, ACharacterOutsideTheLanguageIsCoveredWhole)
+{
+    const std::string text = "environ\n  A1: P[\xc3\xa9]\nbegin\n  P[] by A1\n";
+    CheckResult r = checktext(text);
+    ASSERT_EQ(r.diagnostics.size(), 1u) << r.listing;
+    EXPECT_EQ(r.diagnostics[0].number, 0);
+    EXPECT_EQ(text.substr(r.diagnostics[0].range.start,
+                          r.diagnostics[0].range.end - r.diagnostics[0].range.start),
+              "\xc3\xa9");
 }
 
 } // namespace
