@@ -28,15 +28,26 @@ const examples = names.map((n) => [n, fs.readFileSync(path.join(root, "examples"
 
 const marked = new Marked({ gfm: true });
 
-// The modules made here: the examples and the tour's lessons.
+// The error index, docs/errors.md, as HTML by error number: each entry runs
+// from its anchor to the next one.
+function errorentries() {
+  const md = fs.readFileSync(path.join(root, "docs", "errors.md"), "utf8");
+  const out = {};
+  const parts = md.split(/<a id="error-(\d+)"><\/a>\n/);
+  for (let i = 1; i + 1 < parts.length; i += 2) out[parts[i]] = marked.parse(parts[i + 1].replace(/^\n## /, "### "));
+  return out;
+}
+
+// The modules made here: the examples, the tour's lessons, the error index.
 const made = {
   examples: () => "export const examples = " + JSON.stringify(examples) + ";",
+  errorindex: () => "export const errorindex = " + JSON.stringify(errorentries()) + ";",
   lessons: () => "export const lessons = " + JSON.stringify(lessons((md) => marked.parse(md))) + ";",
 };
 const examplesPlugin = {
   name: "made",
   setup(b) {
-    b.onResolve({ filter: /\/(examples|lessons)\.js$/ }, (a) => ({ path: path.basename(a.path, ".js"), namespace: "made" }));
+    b.onResolve({ filter: /\/(examples|lessons|errorindex)\.js$/ }, (a) => ({ path: path.basename(a.path, ".js"), namespace: "made" }));
     b.onLoad({ filter: /.*/, namespace: "made" }, (a) => ({ contents: made[a.path](), loader: "js" }));
   },
 };

@@ -14,6 +14,7 @@ import { quorLanguage, quorHighlight, quorTheme } from "./lang.js";
 import { encodeBytes, fragmentBytes, shareFragment, isShareFragment } from "./share.js";
 import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
+import { errorindex } from "./errorindex.js";
 import { starttour, opentour } from "./tour.js";
 
 const $ = (id) => document.getElementById(id);
@@ -302,6 +303,18 @@ function fill(ul, heading, ds) {
       p.className = "note";
       p.textContent = note;
       li.appendChild(p);
+    }
+    // the error index's entry for its number, as docs/errors.md has it
+    if (errorindex[d.number]) {
+      const more = document.createElement("details");
+      more.className = "error-entry";
+      const sum = document.createElement("summary");
+      sum.textContent = `About ${d.number >= 2000 ? "warning" : "error"} ${d.number}`;
+      more.appendChild(sum);
+      const body = document.createElement("div");
+      body.innerHTML = errorindex[d.number];
+      more.appendChild(body);
+      li.appendChild(more);
     }
     ul.appendChild(li);
   }
