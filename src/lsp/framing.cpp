@@ -23,14 +23,35 @@ static std::string_view trim(std::string_view s)
     return s;
 }
 
-// The position of "content-length" in s at or after from, or npos.
+// Whether c may be part of a header field's name (a token's character).
+static bool namechar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// The position of a field "content-length" in s at or after from, or npos:
+// the name not glued to the end of another name (X-Orig-Content-Length).
 static size_t findlength(std::string_view s, size_t from)
 {
     static constexpr std::string_view key = "content-length";
     for (size_t i = from; i + key.size() <= s.size(); i++)
-        if (iequals(s.substr(i, key.size()), key))
+        if (iequals(s.substr(i, key.size()), key) && (i == 0 || !namechar(s[i - 1])))
             return i;
     return std::string_view::npos;
+}
+
+// Whether a header's first line is a field, "token: value": then the
+// header did start there, and the whole of it is the faulty frame's.
+static bool fieldline(std::string_view line)
+{
+    size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos)
+        return false;
+    for (size_t i = 0; i < colon; i++)
+        if (!namechar(line[i]))
+            return false;
+    return true;
 }
 
 void FrameReader::resync()
@@ -121,6 +142,13 @@ bool FrameReader::step(std::vector<Frame> &out)
         if (bad || len < 0) {
             out.push_back(
                 {false, len < 0 ? "header without a valid Content-Length" : "malformed header"});
+            // The next header starts after this one when this one began
+            // with a field: a Content-Length among its own lines is not
+            // another header.  A first line that is no field (the rest of
+            // a body sent too long, say) may hide a header's start after
+            // it.
+            if (fieldline(rest.substr(0, rest.find('\n'))))
+                pos += bodyat - 1;
             resync();
             return true;
         }

@@ -2,7 +2,8 @@
 // one of them Content-Length, and an empty line, each line ended by "\r\n".
 // The reader takes bytes as they come and gives back whole messages; a
 // header it cannot read is reported and skipped up to the next header that
-// starts with Content-Length, so one bad frame costs only itself.
+// starts with Content-Length, after the bad header's own lines, so one bad
+// frame costs only itself.
 #pragma once
 
 #include <cstddef>

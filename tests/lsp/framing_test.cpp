@@ -52,10 +52,18 @@ TEST(Framing, MessagesAndFaults)
          "Content-Length: 1e3\r\n\r\n{}" + msg("ok"),
          {"!", "+ok"}},
         {"a negative length", "Content-Length: -2\r\n\r\n{}" + msg("ok"), {"!", "+ok"}},
-        // The fault skips to the next Content-Length, here the second.
+        // A fault skips the whole header that began with a field: a second
+        // Content-Length in it, or one inside another field's name, is no
+        // header of its own.
         {"two lengths",
-         "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}" + msg("ok"),
-         {"!", "+{}", "+ok"}},
+         "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}" + msg("ok"),
+         {"!", "+ok"}},
+        {"a length that is not a number beside a name that holds one",
+         "Content-Length: x\r\nX-Orig-Content-Length: 5\r\n\r\n{\"a\":1}" + msg("ok"),
+         {"!", "+ok"}},
+        {"garbage, then a name that holds Content-Length",
+         "garbage\r\nX-Orig-Content-Length: 2\r\n\r\n{}" + msg("ok"),
+         {"!", "+ok"}},
         {"a header line without a colon",
          "Content-Length: 2\r\nnonsense\r\n\r\n{}" + msg("ok"),
          {"!", "+ok"}},
