@@ -4,6 +4,7 @@
 #include "lsp.h"
 #include "framing.h"
 #include "errorindex.h"
+#include "jsontext.h"
 #include "textpos.h"
 
 #include <quorliand/check.h>
@@ -372,18 +373,23 @@ void Server::State::runbatch()
         json m = json::parse(f.body, nullptr, false);
         if (m.is_discarded()) {
             // A document that is not UTF-8 is read with its stray bytes
-            // replaced, so that it is still checked; anything else that is
-            // not JSON gets the parse error.
+            // replaced, and a lone surrogate escape (what a client's JSON
+            // writer makes of half a character) as U+FFFD, so that it is
+            // still checked; anything else that is not JSON gets the parse
+            // error.
             std::string fixed = face::utf8(f.body);
-            if (fixed != f.body)
-                m = json::parse(fixed, nullptr, false);
+            bool stray = fixed != f.body;
+            std::string unpaired = lonesurrogates(fixed);
+            if (unpaired != fixed || stray)
+                m = json::parse(unpaired, nullptr, false);
             if (m.is_discarded()) {
                 msgs.push_back({json(), PARSE_ERROR, "invalid JSON"});
                 continue;
             }
-            msgs.push_back({json(), -1,
-                            "a message was not valid UTF-8: its stray bytes were "
-                            "replaced by U+FFFD"});
+            if (stray)
+                msgs.push_back({json(), -1,
+                                "a message was not valid UTF-8: its stray bytes were "
+                                "replaced by U+FFFD"});
         }
         if (m.is_object() && m.contains("method") && m["method"] == "$/cancelRequest" &&
             m.contains("params") && m["params"].is_object() && m["params"].contains("id") &&

@@ -242,3 +242,42 @@ TEST(Documents, InvalidUtf8AndHugeDocuments)
     s.server.run();
     EXPECT_TRUE(s.result(id).is_array());
 }
+
+// A lone surrogate escape in an opened text or an edit is one U+FFFD, one
+// UTF-16 unit: the edits after it land where the client made them.
+TEST(Documents, LoneSurrogateEscapes)
+{
+    auto body = [](const std::string &method, json params, const std::string &text) {
+        std::string b = json({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}).dump();
+        b.replace(b.find("@@"), 2, text);
+        return frame(b);
+    };
+    Session s;
+    s.initialize();
+    s.raw(body("textDocument/didOpen",
+               {{"textDocument", {{"uri", uri}, {"languageId", "q"}, {"version", 1}, {"text", "@@"}}}},
+               "environ\\n  A1: P[]; == \\udc00ab\\nbegin\\n  P[] by A1;\\n"));
+    s.server.run();
+    json change = {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                   {"contentChanges",
+                    {{{"range", {{"start", Session::at(1, 15)}, {"end", Session::at(1, 15)}}},
+                      {"text", "@@"}}}}};
+    s.raw(body("textDocument/didChange", change, "\\ud83d"));
+    s.server.run();
+    s.notify("textDocument/didChange",
+             {{"textDocument", {{"uri", uri}, {"version", 3}}},
+              {"contentChanges",
+               {{{"range", {{"start", Session::at(1, 16)}, {"end", Session::at(1, 18)}}},
+                 {"text", "\n  A2: Q[];"}}}}});
+    s.server.run();
+
+    Session want;
+    want.initialize();
+    want.open(uri, "environ\n  A1: P[]; == \xEF\xBF\xBD\xEF\xBF\xBD\n  A2: Q[];\nbegin\n  P[] by A1;\n", 3);
+    want.server.run();
+    json d = s.diagnostics(uri);
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d, want.diagnostics(uri));
+    EXPECT_FALSE(d["diagnostics"].empty()); // A2 is never cited
+    EXPECT_TRUE(s.notifications("window/logMessage").empty());
+}

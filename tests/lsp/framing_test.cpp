@@ -1,4 +1,5 @@
 #include "lsp/framing.h"
+#include "lsp/jsontext.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +95,23 @@ TEST(Framing, LargeBodyInPieces)
 {
     std::string body(3 << 20, 'x');
     EXPECT_EQ(frames(msg(body) + msg("1"), 65536), (std::vector<std::string>{"+" + body, "+1"}));
+}
+
+// Lone surrogate escapes, as a client's JSON writer makes them of half a
+// character, become U+FFFD; pairs, other escapes and text stay as they are.
+TEST(Framing, LoneSurrogates)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"(["\ud83d"])", R"(["\ufffd"])"},
+        {R"(["\ud83dx"])", R"(["\ufffdx"])"},
+        {R"(["\udc00\ud83d"])", R"(["\ufffd\ufffd"])"},
+        {R"(["\ud83d\ude00"])", R"(["\ud83d\ude00"])"},
+        {R"(["\uD83D\uDE00\uDE00"])", R"(["\uD83D\uDE00\ufffd"])"},
+        {R"(["\ud83d\n"])", R"(["\ufffd\n"])"},
+        {R"(["\\ud83d", "\"\ud83d"])", R"(["\\ud83d", "\"\ufffd"])"},
+        {R"(["\u0041\ud83"])", R"(["\u0041\ud83"])"},
+        {R"({"a\udbff": 1})", R"({"a\ufffd": 1})"},
+    };
+    for (const auto &[in, want] : cases)
+        EXPECT_EQ(lsp::lonesurrogates(in), want) << in;
 }
