@@ -4,8 +4,9 @@
   faults.py BIN TEXT
 
 Every way the output can fail (a full device, a closed standard output, a
-pipe whose reader is gone while SIGPIPE is ignored), in every output mode:
-one line "quorliand: write error: REASON" on standard error and status 4.
+pipe whose reader is gone while SIGPIPE is ignored), in every output mode
+and in the language server: one line "quorliand: write error: REASON" on
+standard error and status 4.
 Standard input that cannot be read (a directory, a closed descriptor, an
 I/O error part-way through, injected by strace): a message naming <stdin>,
 status 2 and nothing on standard output, never a verdict on the part read.
@@ -50,6 +51,31 @@ def main():
                              preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         os.close(w)
         expect(f"{mode} | (gone)", run, 4, "quorliand: write error: Broken pipe\n")
+
+    # The language server, its answers unwritable: the same message and
+    # status, after the first answer it cannot write.
+    def body(m):
+        return f"Content-Length: {len(m)}\r\n\r\n{m}".encode()
+    session = (body('{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}')
+               + body('{"jsonrpc":"2.0","method":"exit"}'))
+    for how, reason in (("/dev/full", "No space left on device"), (">&-", "Bad file descriptor"),
+                        ("| (gone)", "Broken pipe")):
+        r, w = os.pipe()
+        if how == "/dev/full":
+            out, pre = open("/dev/full", "wb"), None
+        elif how == ">&-":
+            out, pre = subprocess.DEVNULL, lambda: os.close(1)
+        else:
+            os.close(r)
+            out, pre = w, None
+        run = subprocess.run([binary, "--lsp"], input=session, stdout=out, stderr=subprocess.PIPE,
+                             preexec_fn=pre)
+        if how != "| (gone)":
+            os.close(r)
+        os.close(w)
+        if how == "/dev/full":
+            out.close()
+        expect(f"--lsp {how}", run, 4, f"quorliand: write error: {reason}\n")
 
     with tempfile.TemporaryDirectory() as d:
         for args in ([], ["-"], ["--errors"], ["--format=json", "-"]):

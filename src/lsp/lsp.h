@@ -10,8 +10,10 @@
 namespace lsp
 {
 
-// Serves one client until it says `exit` or the input ends.  Returns the
-// process's exit status: 0 after `shutdown` and `exit`, 1 otherwise.
+// Serves one client until it says `exit`, the input ends or an answer
+// cannot be written.  Returns the process's exit status: 0 after `shutdown`
+// and `exit`, 4 when a write failed (with a message on standard error), 1
+// otherwise.
 int serve(int in, int out);
 
 // The server without its transport, for tests and other hosts: bytes in,

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace lsp
@@ -15,6 +17,9 @@ namespace lsp
 
 namespace
 {
+
+// The status when an answer cannot be written, as the command line's.
+constexpr int WRITE_FAILED = 4;
 
 // Reads what is there (waiting for it when wait is set): the bytes read,
 // 0 at the end of the input, -1 when nothing is ready.
@@ -34,14 +39,18 @@ long readsome(int fd, char *buf, size_t size, bool wait)
     return n < 0 ? 0 : n;
 }
 
+// Writes all of s; on a failure, false with the reason in errno.
 bool writeall(int fd, std::string_view s)
 {
     while (!s.empty()) {
         ssize_t n = write(fd, s.data(), s.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
+        }
         s.remove_prefix(static_cast<size_t>(n));
     }
     return true;
@@ -53,10 +62,10 @@ int serve(int in, int out)
 {
     // A client that goes away makes writes fail, not the process die.
     std::signal(SIGPIPE, SIG_IGN);
-    bool broken = false;
+    int broken = 0; // the errno of the write that failed
     Server server([&](std::string_view msg) {
-        if (!broken && !writeall(out, msg))
-            broken = true;
+        if (broken == 0 && !writeall(out, msg))
+            broken = errno != 0 ? errno : EIO;
     });
     // One batch reads at most this much beyond its first read, so that a
     // client that never pauses is still answered.
@@ -81,9 +90,15 @@ int serve(int in, int out)
         }
         server.run();
     }
-    if (!server.ended()) {
+    if (!server.ended() && broken == 0) {
         server.finish();
         server.run();
+    }
+    // The client can be told nothing more: the reason goes to standard
+    // error, and the status says the answers were not all written.
+    if (broken != 0) {
+        fprintf(stderr, "quorliand: write error: %s\n", strerror(broken));
+        return WRITE_FAILED;
     }
     return server.ended() ? server.status() : 1;
 }
