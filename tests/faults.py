@@ -14,6 +14,7 @@ A long text gives the same listing as FILE, redirected and piped in pieces.
 TEXT must have errors, so that every mode writes something.
 """
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -76,6 +77,49 @@ def main():
         if how == "/dev/full":
             out.close()
         expect(f"--lsp {how}", run, 4, f"quorliand: write error: {reason}\n")
+
+    # A frame above --max-size is refused unread: the user is shown why,
+    # the client gets an error, the session goes on; the frame is skipped as
+    # it comes, never held.
+    with tempfile.TemporaryFile() as f:
+        f.write(b"Content-Length: 60000000\r\n\r\n")
+        for _ in range(60):
+            f.write(b" " * 1000000)
+        f.write(session[:session.index(b"Content-Length", 1)]
+                + body('{"jsonrpc":"2.0","id":2,"method":"shutdown"}') + body('{"jsonrpc":"2.0","method":"exit"}'))
+        f.seek(0)
+        # through a pipe, as from a client, the frame coming in pieces
+        cat = subprocess.Popen(["cat"], stdin=f, stdout=subprocess.PIPE)
+        run = subprocess.run([binary, "--lsp", "--max-size=1M"], stdin=cat.stdout, capture_output=True)
+        cat.stdout.close()
+        cat.wait()
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    out = run.stdout.decode()
+    if (run.returncode != 0 or '"window/showMessage"' not in out or "60000000 bytes" not in out
+            or '"id":1,"jsonrpc":"2.0","result"' not in out or peak > 40000):
+        failures.append(f"--lsp, a frame above --max-size: exit {run.returncode}, peak {peak} kB, {out[:300]!r}")
+
+    # A FILE or standard input above --max-size is refused, read no further
+    # than the bound; a regular file is refused by its size.
+    text_size = os.path.getsize(text)
+    for what, stdin in (("| in pieces", subprocess.PIPE), ("< file", None)):
+        args = [binary, f"--max-size={text_size - 1}", "--errors", "-" if stdin else text, text]
+        p = subprocess.Popen(args, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if stdin:
+            data = open(text, "rb").read()
+            for i in range(0, len(data), 10):
+                p.stdin.write(data[i:i + 10])
+                p.stdin.flush()
+        out, err = p.communicate()
+        name = "<stdin>" if stdin else text
+        want = (f"quorliand: {name}: larger than {text_size - 1} bytes, the bound of --max-size\n"
+                f"quorliand: {text}: larger than {text_size - 1} bytes, the bound of --max-size\n")
+        if p.returncode != 2 or err.decode() != want or out:
+            failures.append(f"--max-size {what}: exit {p.returncode}, {err!r}, {out[:80]!r}")
+    with open(text, "rb") as f:
+        run = subprocess.run([binary, f"--max-size={text_size}", "-"], stdin=f, capture_output=True)
+    if run.returncode != 1 or b"S O R R Y" not in run.stdout:
+        failures.append(f"--max-size at the text's size: exit {run.returncode}, {run.stderr!r}")
 
     with tempfile.TemporaryDirectory() as d:
         for args in ([], ["-"], ["--errors"], ["--format=json", "-"]):

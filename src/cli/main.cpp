@@ -6,6 +6,7 @@
 #include "resultjson.h"
 #include "sarif.h"
 #include "textpos.h"
+#include "input.h"
 #include "lsp.h"
 #include "render.h"
 #include "version.h"
@@ -72,6 +73,9 @@ const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
                      "  -V, --version          write the version and exit\n"
                      "      --lsp              serve the Language Server Protocol on standard\n"
                      "                         input and output (for editors); no FILE\n"
+                     "      --max-size=SIZE    check no FILE larger than SIZE bytes (K, M, G:\n"
+                     "                         times 1024, 1024^2, 1024^3; default 256M), nor\n"
+                     "                         take a larger message with --lsp\n"
                      "  --                     end of the options; the FILEs follow\n"
                      "\n"
                      "With several FILEs each listing is preceded by a line ==> FILE <==.\n"
@@ -95,6 +99,7 @@ struct Options {
     std::optional<bool> context;    // the source lines; unset: on a terminal
     render::Color color = render::Color::automatic;
     Warnings warnings = Warnings::show;
+    long maxsize = cli::DEFAULT_MAXSIZE; // the largest FILE, or frame of --lsp
 };
 
 // How bad a status is, for the run's status: the worst of its files'.
@@ -173,7 +178,8 @@ Options parse(int argc, char **argv)
         NO_CONTEXT,
         COLOR,
         WARNINGS,
-        EXPLAIN_ERROR
+        EXPLAIN_ERROR,
+        MAX_SIZE
     };
     static const option longs[] = {{"errors", no_argument, nullptr, 'e'},
                                    {"format", required_argument, nullptr, 'f'},
@@ -188,6 +194,7 @@ Options parse(int argc, char **argv)
                                    {"color", required_argument, nullptr, COLOR},
                                    {"warnings", required_argument, nullptr, WARNINGS},
                                    {"explain-error", required_argument, nullptr, EXPLAIN_ERROR},
+                                   {"max-size", required_argument, nullptr, MAX_SIZE},
                                    {nullptr, 0, nullptr, 0}};
     static const std::map<std::string, Format> formats = {{"listing", Format::listing},
                                                           {"errors", Format::errors},
@@ -247,6 +254,13 @@ Options parse(int argc, char **argv)
             break;
         }
         case EXPLAIN_ERROR: explainerror = optarg; break;
+        case MAX_SIZE: {
+            std::optional<long> n = cli::parsesize(optarg);
+            if (!n)
+                usageerror("invalid size '" + std::string(optarg) + "'");
+            o.maxsize = *n;
+            break;
+        }
         case ':': usageerror("option '" + std::string(argv[optind - 1]) + "' needs an argument");
         default: usageerror("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
@@ -271,53 +285,6 @@ Options parse(int argc, char **argv)
 std::string shown(const std::string &file)
 {
     return file == "-" ? "<stdin>" : file;
-}
-
-// Reads a whole file, or standard input for "-"; on a fault, nothing and
-// the message in why.
-std::optional<std::string> readtext(const std::string &file, std::string &why)
-{
-    int fd = 0;
-    if (file != "-") {
-        fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            why = "cannot open " + file + ": " + strerror(errno);
-            return std::nullopt;
-        }
-    }
-    // read straight into the text, sized at once for a regular file: no
-    // buffer between, and no pages touched that the text does not need
-    std::string text;
-    struct stat st;
-    size_t room = 4096; // the least room a read is given
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<size_t>(st.st_size) + 1);
-        room = 1; // enough to see the end of the file
-    }
-    ssize_t got;
-    for (;;) {
-        size_t had = text.size();
-        if (text.capacity() - had < room) {
-            text.reserve(had < (1 << 15) ? 1 << 16 : 2 * had);
-            room = 4096;
-        }
-        text.resize(text.capacity());
-        got = read(fd, text.data() + had, text.size() - had);
-        text.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
-        if (got == 0)
-            break;
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            why = "cannot read " + shown(file) + ": " + strerror(errno);
-            break;
-        }
-    }
-    if (fd != 0)
-        close(fd);
-    if (got != 0)
-        return std::nullopt;
-    return text;
 }
 
 // The column --errors gives an error: the character the listing marks,
@@ -371,7 +338,7 @@ int run(int argc, char **argv)
 {
     Options o = parse(argc, argv);
     if (o.lsp)
-        return lsp::serve(STDIN_FILENO, STDOUT_FILENO);
+        return lsp::serve(STDIN_FILENO, STDOUT_FILENO, o.maxsize);
     Output out;
     face::SarifLog sarif;
     int status = CHECK_OK;
@@ -396,18 +363,17 @@ int run(int argc, char **argv)
         if (out.failed())
             break;
         std::string name = shown(file);
-        std::string why;
-        std::optional<std::string> text = readtext(file, why);
+        cli::Input in = cli::readtext(file, name, o.maxsize);
+        std::string text = std::move(in.text);
         CheckResult r;
-        if (text) {
-            r = checktext(*text, options);
+        if (in.fault == cli::Input::none) {
+            r = checktext(text, options);
             if (r.status == CHECK_NOMEM)
                 fprintf(stderr, "quorliand: %s: %s\n", name.c_str(), r.fault.c_str());
         } else {
-            fprintf(stderr, "quorliand: %s\n", why.c_str());
+            fprintf(stderr, "quorliand: %s\n", in.why.c_str());
             r.status = EXIT_USAGE;
-            r.fault = why;
-            text.emplace();
+            r.fault = in.why;
         }
         if (o.warnings == Warnings::none)
             r.warnings.clear();
@@ -425,9 +391,9 @@ int run(int argc, char **argv)
             out.put(r.listing);
             first = false;
             break;
-        case Format::errors: out.put(errorlines(name, *text, r, o.unit, o.explain, look)); break;
+        case Format::errors: out.put(errorlines(name, text, r, o.unit, o.explain, look)); break;
         case Format::json: {
-            json f = face::filejson(name, *text, r);
+            json f = face::filejson(name, text, r);
             if (r.status == EXIT_USAGE)
                 f["verdict"] = "unread";
             out.put(document.file(f));
@@ -437,7 +403,7 @@ int run(int argc, char **argv)
             if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
                 sarif.fault(r.status == EXIT_USAGE ? r.fault : name + ": " + r.fault);
             else
-                sarif.add(file, *text, r);
+                sarif.add(file, text, r);
             break;
         }
     }

@@ -153,8 +153,10 @@ bool FrameReader::step(std::vector<Frame> &out)
             return true;
         }
         pos += bodyat;
-        if (len > MAXBODY) {
-            out.push_back({false, "message too large: " + std::to_string(len) + " bytes"});
+        if (len > maxbody) {
+            out.push_back({false, "message too large: " + std::to_string(len) + " bytes, the limit is " +
+                                      std::to_string(maxbody),
+                           true});
             skip = len;
             return true;
         }

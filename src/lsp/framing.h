@@ -17,15 +17,21 @@ namespace lsp
 struct Frame {
     bool ok = true;   // false: a fault in the framing, body empty
     std::string body; // the content, or what was wrong
+    bool large = false; // the fault: a body above the limit, skipped unread
 };
 
 class FrameReader
 {
   public:
-    // Frames larger than this are skipped unread, as a fault.
+    // Frames larger than this, by default, are skipped unread, as a fault.
     static constexpr long MAXBODY = 1L << 30;
     // A header longer than this is a fault.
     static constexpr size_t MAXHEADER = 4096;
+
+    explicit FrameReader(long maxbody = MAXBODY) : maxbody(maxbody) {}
+    void limit(long bytes) { maxbody = bytes; }
+    // The bytes held for frames not yet complete.
+    size_t buffered() const { return buf.size() - pos; }
 
     // Takes the next bytes of the stream; appends each message (or fault)
     // completed by them to out.
@@ -36,6 +42,7 @@ class FrameReader
   private:
     bool step(std::vector<Frame> &out); // one frame from buf; false: need more
     void resync();                      // drop up to the next Content-Length
+    long maxbody;
     std::string buf;
     size_t pos = 0;    // bytes of buf already taken
     long skip = 0;     // bytes of an oversized body still to drop

@@ -14,7 +14,8 @@ namespace lsp
 // cannot be written.  Returns the process's exit status: 0 after `shutdown`
 // and `exit`, 4 when a write failed (with a message on standard error), 1
 // otherwise.
-int serve(int in, int out);
+// A frame whose body is above maxframe bytes is refused unread.
+int serve(int in, int out, long maxframe);
 
 // The server without its transport, for tests and other hosts: bytes in,
 // framed messages out through the sink.  Messages are handled in batches:
@@ -29,6 +30,7 @@ class Server
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
+    void limit(long maxframe); // the largest frame body taken (default 1 GiB)
     void feed(std::string_view bytes);
     void finish(); // the input has ended
     void run();

@@ -58,7 +58,7 @@ bool writeall(int fd, std::string_view s)
 
 } // namespace
 
-int serve(int in, int out)
+int serve(int in, int out, long maxframe)
 {
     // A client that goes away makes writes fail, not the process die.
     std::signal(SIGPIPE, SIG_IGN);
@@ -67,6 +67,7 @@ int serve(int in, int out)
         if (broken == 0 && !writeall(out, msg))
             broken = errno != 0 ? errno : EIO;
     });
+    server.limit(maxframe);
     // One batch reads at most this much beyond its first read, so that a
     // client that never pauses is still answered.
     constexpr long BATCH = 1L << 24;

@@ -37,6 +37,7 @@ constexpr int NOT_INITIALIZED = -32002;
 constexpr int REQUEST_CANCELLED = -32800;
 constexpr int REQUEST_FAILED = -32803;
 constexpr int LOGGED = 1; // a fault told in a log message, not answered
+constexpr int SHOWN = 2;  // a fault shown to the user, not answered
 
 // A request that cannot be answered: its error code and message.
 struct Failure {
@@ -360,7 +361,11 @@ void Server::State::runbatch()
     std::set<std::string> cancelled;
     for (Frame &f : batch) {
         if (!f.ok) {
-            msgs.push_back({json(), LOGGED, "bad frame: " + f.body});
+            // A message refused for its size may be an open or an edit:
+            // the user is told, the client answered as for a parse error.
+            if (f.large)
+                msgs.push_back({json(), SHOWN, f.body + " (quorliand --max-size)"});
+            msgs.push_back({json(), f.large ? INVALID_REQUEST : LOGGED, "bad frame: " + f.body});
             continue;
         }
         // No message of the protocol nests deeply; one that does is refused
@@ -400,7 +405,9 @@ void Server::State::runbatch()
     for (const Message &msg : msgs) {
         if (ended)
             break;
-        if (msg.fault == LOGGED)
+        if (msg.fault == SHOWN)
+            notify("window/showMessage", {{"type", 1}, {"message", msg.what}});
+        else if (msg.fault == LOGGED)
             log(msg.what.rfind("bad frame", 0) == 0 ? 1 : 2, msg.what);
         else if (msg.fault != 0)
             fail(nullptr, msg.fault, msg.what);
@@ -828,6 +835,11 @@ Server::Server(Sink sink) : s(std::make_unique<State>())
 }
 
 Server::~Server() = default;
+
+void Server::limit(long maxframe)
+{
+    s->reader.limit(maxframe);
+}
 
 void Server::feed(std::string_view bytes)
 {

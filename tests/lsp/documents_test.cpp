@@ -95,7 +95,7 @@ TEST(Documents, ABurstThroughTheTransportIsCheckedOnce)
          {"params", {{"textDocument", Session::doc(uri)}}}});
     ASSERT_EQ(write(in, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
     lseek(in, 0, SEEK_SET);
-    EXPECT_EQ(lsp::serve(in, out), 1);
+    EXPECT_EQ(lsp::serve(in, out, 1L << 30), 1);
     close(in);
     close(out);
     std::string got = readfile(outname);

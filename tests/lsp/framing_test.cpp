@@ -115,3 +115,23 @@ TEST(Framing, LoneSurrogates)
     for (const auto &[in, want] : cases)
         EXPECT_EQ(lsp::lonesurrogates(in), want) << in;
 }
+
+// A frame above the reader's bound is skipped as it comes: the reader holds
+// none of it, and the next frame is read.
+TEST(Framing, FrameAboveTheBound)
+{
+    FrameReader r(1000);
+    std::vector<Frame> out;
+    r.feed("Content-Length: 100000000\r\n\r\n", out);
+    std::string chunk(1 << 16, ' ');
+    size_t most = 0;
+    for (long sent = 0; sent < 100000000; sent += chunk.size()) {
+        r.feed(std::string_view(chunk).substr(0, std::min<long>(chunk.size(), 100000000 - sent)), out);
+        most = std::max(most, r.buffered());
+    }
+    r.feed(msg(std::string(1000, 'x')), out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(!out[0].ok && out[0].large);
+    EXPECT_EQ(out[1].body, std::string(1000, 'x'));
+    EXPECT_EQ(most, 0u);
+}
