@@ -15,10 +15,135 @@ parentheses may cost only a few more allocations (the stacks double), not
 twice as many (a copy on every fixed step is quadratic in time where realloc
 copies, as under the sanitizers).
 """
+import json
 import os
 import subprocess
 import sys
 import tempfile
+
+
+def lspframes(out):
+    """The messages of the server's output, decoded."""
+    msgs = []
+    while out:
+        head, _, rest = out.partition(b"\r\n\r\n")
+        n = int(head.split(b":")[1])
+        msgs.append(json.loads(rest[:n]))
+        out = rest[n:]
+    return msgs
+
+
+def lspsession(binary, shim, text, failures):
+    """A session of the language server on two documents, every allocation
+    failing in turn: the server goes on to its shutdown, every request is
+    answered, each fault is an error or message about memory, and what
+    follows the fault works, as the last reopening and its requests show,
+    done twice so that one of the two comes after the fault.  A message
+    that could not even be read is lost, with the user told so: then only
+    the server's survival and the faults' messages are asked for (an
+    initialize lost leaves every later request refused)."""
+    body = open(text).read()
+    a, b = "file:///a.quor", "file:///b.quor"
+    msgs, ids = [], []
+
+    def req(method, params):
+        ids.append(len(ids) + 1)
+        msgs.append({"jsonrpc": "2.0", "id": ids[-1], "method": method, "params": params})
+
+    def note(method, params):
+        msgs.append({"jsonrpc": "2.0", "method": method, "params": params})
+
+    def pos(u, line, ch):
+        return {"textDocument": {"uri": u}, "position": {"line": line, "character": ch}}
+
+    req("initialize", {"capabilities": {}})
+    note("initialized", {})
+    for u in (a, b):
+        note("textDocument/didOpen", {"textDocument": {"uri": u, "languageId": "q", "version": 1, "text": body}})
+    note("textDocument/didChange", {"textDocument": {"uri": a, "version": 2}, "contentChanges": [
+        {"range": {"start": {"line": 7, "character": 2}, "end": {"line": 7, "character": 3}}, "text": "P"}]})
+    req("textDocument/hover", pos(a, 6, 3))
+    req("textDocument/definition", pos(a, 6, 10))
+    req("textDocument/references", pos(a, 3, 3))
+    req("textDocument/completion", pos(a, 6, 10))
+    req("textDocument/documentSymbol", {"textDocument": {"uri": b}})
+    reps = []
+    for _ in range(2):
+        note("textDocument/didClose", {"textDocument": {"uri": a}})
+        note("textDocument/didOpen", {"textDocument": {"uri": a, "languageId": "q", "version": 3, "text": body}})
+        req("textDocument/hover", pos(a, 6, 3))
+        req("textDocument/documentSymbol", {"textDocument": {"uri": a}})
+        reps.append(ids[-2:])
+    req("shutdown", None)
+    note("exit", None)
+    stream = b"".join(b"Content-Length: %d\r\n\r\n%s" % (len(j), j)
+                      for j in (json.dumps(m).encode() for m in msgs))
+
+    def run(n, count=None):
+        env = dict(os.environ, LD_PRELOAD=shim, QUOR_FAILALLOC=str(n))
+        if count:
+            env["QUOR_ALLOCCOUNT"] = count
+        return subprocess.run([binary, "--lsp"], input=stream, capture_output=True, env=env)
+
+    def answers(out):
+        return {m["id"]: m for m in out if "id" in m and "method" not in m}
+
+    def diagnostics(out, uri):
+        last = None
+        for m in out:
+            if m.get("method") == "textDocument/publishDiagnostics" and m["params"]["uri"] == uri:
+                last = m["params"]
+        return last
+
+    with tempfile.NamedTemporaryFile() as countfile:
+        base = run(0, countfile.name)
+        count = int(open(countfile.name).read())
+    want = lspframes(base.stdout)
+    wanted = answers(want)
+    if base.returncode != 0 or sorted(wanted) != ids:
+        failures.append(f"--lsp undisturbed: exit {base.returncode}, answers {sorted(wanted)}")
+        return 0
+    for n in range(1, count + 1):
+        r = run(n)
+        what = f"--lsp, allocation {n} of {count} failing"
+        if r.returncode == 3 and b"memory exhausted" in r.stderr and not r.stdout:
+            continue  # before the server started
+        try:
+            got = lspframes(r.stdout)
+        except (ValueError, IndexError):
+            failures.append(f"{what}: output not framed JSON: exit {r.returncode}, {r.stderr[:200]!r}")
+            continue
+        told = [m for m in got if m.get("method") == "window/showMessage"]
+        answered = answers(got)
+        problems = []
+        for m in told:
+            if "memory exhausted" not in m["params"]["message"]:
+                problems.append(f"message {m['params']['message']!r}")
+        if any("not read" in m["params"]["message"] for m in told):
+            if r.returncode not in (0, 1) or r.stderr:
+                problems.append(f"exit {r.returncode}, stderr {r.stderr[:200]!r}")
+            if problems:
+                failures.append(f"{what}: " + "; ".join(problems))
+            continue
+        if r.returncode != 0 or r.stderr:
+            problems.append(f"exit {r.returncode}, stderr {r.stderr[:200]!r}")
+        if sorted(answered) != ids:
+            problems.append(f"answers to {sorted(answered)}")
+        for i, m in answered.items():
+            if m != wanted[i] and not ("error" in m and (
+                    "memory" in m["error"]["message"] or (told and "not open" in m["error"]["message"]))):
+                problems.append(f"answer {i}: {json.dumps(m)[:200]}")
+        if all(any(answered.get(i) != wanted[i] for i in rep) for rep in reps):
+            problems.append("no reopening after the fault answered as undisturbed")
+        if diagnostics(got, a) != diagnostics(want, a):
+            problems.append(f"diagnostics of {a}: {diagnostics(got, a)}")
+        checkfault = any("out of memory" in d["message"] for m in got
+                         if m.get("method") == "textDocument/publishDiagnostics" for d in m["params"]["diagnostics"])
+        if got != want and not told and not checkfault and not any("error" in m for m in answered.values()):
+            problems.append("another output, with no fault told")
+        if problems:
+            failures.append(f"{what}: " + "; ".join(problems))
+    return count
 
 
 def main():
@@ -59,6 +184,7 @@ def main():
     if counts[1] - counts[0] > 16:
         failures.append(f"the parse stacks: {counts[0]} allocations at nesting 50000, {counts[1]} at 100000")
 
+    total += lspsession(binary, shim, text, failures)
     for f in failures[:20]:
         print(f)
     print(f"{total} runs, {len(failures)} failures")

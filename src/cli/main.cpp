@@ -7,6 +7,7 @@
 #include "sarif.h"
 #include "textpos.h"
 #include "input.h"
+#include "reserve.h"
 #include "lsp.h"
 #include "render.h"
 #include "version.h"
@@ -442,6 +443,7 @@ int main(int argc, char **argv)
 {
     guardstreams();
     std::set_terminate(terminated);
+    face::holdreserve();
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc &) {

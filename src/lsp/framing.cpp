@@ -154,10 +154,10 @@ bool FrameReader::step(std::vector<Frame> &out)
         }
         pos += bodyat;
         if (len > maxbody) {
+            skip = len;
             out.push_back({false, "message too large: " + std::to_string(len) + " bytes, the limit is " +
                                       std::to_string(maxbody),
                            true});
-            skip = len;
             return true;
         }
         length = len;
@@ -173,19 +173,46 @@ bool FrameReader::step(std::vector<Frame> &out)
 
 void FrameReader::feed(std::string_view bytes, std::vector<Frame> &out)
 {
-    if (skip > 0) {
-        long n = std::min(skip, static_cast<long>(bytes.size()));
-        bytes.remove_prefix(n);
-        skip -= n;
-    }
-    buf.append(bytes);
-    while (pos < buf.size() && step(out)) {
+    long n = skip > 0 ? std::min(skip, static_cast<long>(bytes.size())) : 0;
+    buf.append(bytes.substr(n)); // may fail: then nothing has changed
+    skip -= n;
+    for (bool more = true; more && pos < buf.size();) {
+        try {
+            more = step(out);
+        } catch (const std::bad_alloc &) {
+            // The frame being taken could not be held: it is lost, and
+            // counted, and the frames after it are read.
+            dropped++;
+            if (length >= 0) {
+                pos += length;
+                length = -1;
+            } else if (skip == 0) {
+                resync();
+            }
+        }
     }
     // Drop what has been taken once it is a good part of the buffer.
     if (pos > 0 && (pos == buf.size() || pos >= 65536)) {
         buf.erase(0, pos);
         pos = 0;
     }
+}
+
+long FrameReader::takedropped() noexcept
+{
+    long n = dropped;
+    dropped = 0;
+    return n;
+}
+
+void FrameReader::lose() noexcept
+{
+    if (buffered() > 0 || length >= 0)
+        dropped++;
+    std::string().swap(buf);
+    pos = 0;
+    length = -1;
+    lost = true;
 }
 
 void FrameReader::finish(std::vector<Frame> &out)

@@ -34,8 +34,15 @@ class FrameReader
     size_t buffered() const { return buf.size() - pos; }
 
     // Takes the next bytes of the stream; appends each message (or fault)
-    // completed by them to out.
+    // completed by them to out.  A frame that memory cannot be found for is
+    // dropped and counted; when the bytes themselves cannot be held, it
+    // raises std::bad_alloc with nothing changed.
     void feed(std::string_view bytes, std::vector<Frame> &out);
+    // Drops what is held (when it was part of a frame, counting that frame
+    // dropped) and looks for the next header, as after a fault.
+    void lose() noexcept;
+    // The frames dropped since the last call.
+    long takedropped() noexcept;
     // The stream has ended: a frame left unfinished is a fault.
     void finish(std::vector<Frame> &out);
 
@@ -48,6 +55,7 @@ class FrameReader
     long skip = 0;     // bytes of an oversized body still to drop
     long length = -1;  // the body length of the header read, -1 for none yet
     bool lost = false; // after a fault: looking for the next header
+    long dropped = 0;  // frames dropped for want of memory
 };
 
 } // namespace lsp

@@ -5,6 +5,7 @@
 #include "framing.h"
 #include "errorindex.h"
 #include "jsontext.h"
+#include "reserve.h"
 #include "textpos.h"
 
 #include <quorliand/check.h>
@@ -74,6 +75,13 @@ long natural(const json &o, const char *key)
     return n > (1ULL << 40) ? 1L << 40 : static_cast<long>(n);
 }
 
+// Whether v is the string s.  (The library's comparison with a string
+// makes a value of it first, an allocation where no exception may pass.)
+bool is(const json &v, std::string_view s)
+{
+    return v.is_string() && v.get_ref<const std::string &>() == s;
+}
+
 constexpr int MAXNESTING = 64; // arrays and objects inside each other
 
 // The deepest nesting of arrays and objects in a JSON text (outside its
@@ -111,10 +119,15 @@ struct Document {
     // request that needs it checks the same text again with it.
     bool indexed = false;
 
+    // A check that ran out of memory is no index: the request fails, and
+    // the next one tries again.
     const CheckResult &withindex()
     {
         if (!indexed) {
-            result = checktext(text);
+            CheckResult r = checktext(text);
+            if (r.status == CHECK_NOMEM)
+                throw std::bad_alloc();
+            result = std::move(r);
             indexed = true;
         }
         return result;
@@ -172,14 +185,16 @@ struct Server::State {
     long checks = 0;
     bool related = false;  // the client shows related information
     bool markdown = false; // the client renders Markdown in hovers
+    bool dropped = false;  // input was dropped for want of memory
 
-    void send(const json &msg)
+    static std::string framed(const json &msg)
     {
         std::string body = msg.dump(-1, ' ', false, json::error_handler_t::replace);
-        std::string framed = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-        framed += body;
-        sink(framed);
+        std::string f = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+        f += body;
+        return f;
     }
+    void send(const json &msg) { sink(framed(msg)); }
     void reply(const json &id, json result)
     {
         send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
@@ -195,6 +210,16 @@ struct Server::State {
     void log(int type, const std::string &message)
     {
         notify("window/logMessage", {{"type", type}, {"message", message}});
+    }
+    // Tells the user that memory ran out while doing what; when even that
+    // cannot be said, nothing is.
+    void nomem(const std::string &what) noexcept
+    {
+        try {
+            notify("window/showMessage",
+                   {{"type", 1}, {"message", "quorliand: memory exhausted: " + what}});
+        } catch (const std::bad_alloc &) {
+        }
     }
 
     void runbatch();
@@ -266,9 +291,12 @@ void Server::State::check(const std::string &uri, Document &d)
     quick.index = false; // most changes are followed by no request that needs it
     d.result = checktext(d.text, quick);
     d.indexed = false;
-    d.dirty = false;
     checks++;
+    // Memory may run out in the diagnostics too: then the text stays to be
+    // checked, and is checked again with the next message, as is a text
+    // whose check ran out of memory (its diagnostics say so meanwhile).
     publish(uri, d);
+    d.dirty = d.result.status == CHECK_NOMEM;
 }
 
 void Server::State::publish(const std::string &uri, Document &d)
@@ -317,7 +345,9 @@ void Server::State::change(Document &d, const json &changes)
 {
     if (!changes.is_array())
         badparams("contentChanges is not an array");
-    // All or none: every change is read before the first is made.
+    // All or none: every change is read before the first is made, and they
+    // are made on a copy of the text, which replaces the text only once all
+    // are made (memory may run out on the way).
     for (const json &c : changes) {
         text(c, "text");
         if (c.contains("range") && !c["range"].is_null())
@@ -327,21 +357,31 @@ void Server::State::change(Document &d, const json &changes)
                 natural(p, "character");
             }
     }
+    std::string now = d.text;
+    std::optional<face::TextIndex> lines;
     for (const json &c : changes) {
         std::string t = text(c, "text");
         if (c.contains("range") && !c["range"].is_null()) {
             const json &r = member(c, "range");
-            long a = offset(d, member(r, "start"));
-            long b = offset(d, member(r, "end"));
+            if (!lines)
+                lines.emplace(now);
+            auto at = [&](const json &pos) {
+                face::LinePos p{natural(pos, "line"), natural(pos, "character")};
+                return utf8 ? lines->byteoffset(p) : lines->offset(p);
+            };
+            long a = at(member(r, "start"));
+            long b = at(member(r, "end"));
             if (b < a)
                 std::swap(a, b);
-            d.text.replace(a, b - a, t);
+            now.replace(a, b - a, t);
         } else {
-            d.text = std::move(t);
+            now = std::move(t);
         }
-        d.lines.reset();
-        d.dirty = true;
+        lines.reset();
     }
+    d.text.swap(now);
+    d.lines.reset();
+    d.dirty = true;
 }
 
 // ---- Messages ----------------------------------------------------------------
@@ -359,7 +399,16 @@ void Server::State::runbatch()
     };
     std::vector<Message> msgs;
     std::set<std::string> cancelled;
-    for (Frame &f : batch) {
+    // Memory that runs out while a message is read costs that message: the
+    // messages lost so are counted, and the user told before the others are
+    // handled.
+    long unread = reader.takedropped() + (dropped ? 1 : 0);
+    dropped = false;
+    try {
+        msgs.reserve(batch.size() + 1);
+    } catch (const std::bad_alloc &) {
+    }
+    for (Frame &f : batch) try {
         if (!f.ok) {
             // A message refused for its size may be an open or an edit:
             // the user is told, the client answered as for a parse error.
@@ -396,13 +445,18 @@ void Server::State::runbatch()
                                 "a message was not valid UTF-8: its stray bytes were "
                                 "replaced by U+FFFD"});
         }
-        if (m.is_object() && m.contains("method") && m["method"] == "$/cancelRequest" &&
+        if (m.is_object() && m.contains("method") && is(m["method"], "$/cancelRequest") &&
             m.contains("params") && m["params"].is_object() && m["params"].contains("id") &&
             (m["params"]["id"].is_string() || m["params"]["id"].is_number_integer()))
             cancelled.insert(m["params"]["id"].dump());
         msgs.push_back({std::move(m), 0, ""});
+    } catch (const std::bad_alloc &) {
+        unread++;
     }
-    for (const Message &msg : msgs) {
+    if (unread > 0)
+        nomem(std::to_string(unread) + (unread == 1 ? " message was" : " messages were") +
+              " not read");
+    for (const Message &msg : msgs) try {
         if (ended)
             break;
         if (msg.fault == SHOWN)
@@ -413,11 +467,16 @@ void Server::State::runbatch()
             fail(nullptr, msg.fault, msg.what);
         else
             handle(msg.m, cancelled);
+    } catch (const std::bad_alloc &) {
+        nomem("a message was not answered");
     }
     // What changed is checked once, in its latest version.
-    for (auto &[uri, d] : docs)
+    for (auto &[uri, d] : docs) try {
         if (d.dirty && !ended)
             check(uri, d);
+    } catch (const std::bad_alloc &) {
+        nomem("the diagnostics of a text were not sent; they are with the next message");
+    }
 }
 
 void Server::State::handle(const json &m, const std::set<std::string> &cancelled)
@@ -428,7 +487,7 @@ void Server::State::handle(const json &m, const std::set<std::string> &cancelled
         return;
     }
     json id = hasid ? m["id"] : json(nullptr);
-    if (!m.is_object() || m.value("jsonrpc", json()) != "2.0") {
+    if (!m.is_object() || !m.contains("jsonrpc") || !is(m["jsonrpc"], "2.0")) {
         fail(id, INVALID_REQUEST, "not a JSON-RPC 2.0 message");
         return;
     }
@@ -453,6 +512,8 @@ void Server::State::handle(const json &m, const std::set<std::string> &cancelled
             log(1, method + ": " + f.message);
         } catch (const json::exception &e) {
             log(1, method + ": " + e.what());
+        } catch (const std::bad_alloc &) {
+            nomem(method + " was not done");
         }
         return;
     }
@@ -466,6 +527,8 @@ void Server::State::handle(const json &m, const std::set<std::string> &cancelled
         fail(id, f.code, f.message);
     } catch (const json::exception &e) {
         fail(id, INVALID_PARAMS, e.what());
+    } catch (const std::bad_alloc &) {
+        fail(id, REQUEST_FAILED, "memory exhausted");
     } catch (const std::exception &e) {
         fail(id, INTERNAL_ERROR, e.what());
     }
@@ -539,9 +602,15 @@ void Server::State::notification(const std::string &method, const json &params)
         }
     } else if (method == "textDocument/didClose") {
         std::string uri = text(member(params, "textDocument"), "uri");
-        if (docs.erase(uri))
-            notify("textDocument/publishDiagnostics",
-                   {{"uri", uri}, {"diagnostics", json::array()}});
+        auto it = docs.find(uri);
+        if (it != docs.end()) {
+            std::string cleared = framed(
+                {{"jsonrpc", "2.0"},
+                 {"method", "textDocument/publishDiagnostics"},
+                 {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+            docs.erase(it);
+            sink(cleared);
+        }
     }
     // initialized, $/cancelRequest, $/setTrace and every other notification:
     // nothing to do.
@@ -569,11 +638,11 @@ json Server::State::initialize(const json &params)
     utf8 = false;
     if (offered.is_array())
         for (const json &e : offered)
-            if (e == "utf-8")
+            if (is(e, "utf-8"))
                 utf8 = true;
     related = at({"textDocument", "publishDiagnostics", "relatedInformation"}) == true;
     json formats = at({"textDocument", "hover", "contentFormat"});
-    markdown = formats.is_array() && !formats.empty() && formats[0] == "markdown";
+    markdown = formats.is_array() && !formats.empty() && is(formats[0], "markdown");
     initialized = true;
     return {{"capabilities",
              {{"positionEncoding", utf8 ? "utf-8" : "utf-16"},
@@ -843,7 +912,23 @@ void Server::limit(long maxframe)
 
 void Server::feed(std::string_view bytes)
 {
-    s->reader.feed(bytes, s->queue);
+    // Bytes that cannot be held are tried again, then without the frame
+    // held unfinished, which is lost; then they are lost too, and the reader
+    // looks for the next header.  The user is told with the next batch.
+    for (int attempt = 0;; attempt++) {
+        try {
+            s->reader.feed(bytes, s->queue);
+            return;
+        } catch (const std::bad_alloc &) {
+            if (attempt == 2) {
+                s->dropped = true;
+                s->reader.lose();
+                return;
+            }
+            if (attempt == 1)
+                s->reader.lose();
+        }
+    }
 }
 
 void Server::finish()
@@ -854,6 +939,7 @@ void Server::finish()
 void Server::run()
 {
     s->runbatch();
+    face::refillreserve();
 }
 
 bool Server::ended() const
