@@ -7,7 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { Marked } from "marked";
-import { lessons } from "./content.mjs";
+import { lessons, referenceSource } from "./content.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
@@ -36,6 +36,28 @@ function errorentries() {
   const parts = md.split(/<a id="error-(\d+)"><\/a>\n/);
   for (let i = 1; i + 1 < parts.length; i += 2) out[parts[i]] = marked.parse(parts[i + 1].replace(/^\n## /, "### "));
   return out;
+}
+
+const escape = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
+
+// The reference page's article: its headings carry the ids written after
+// them ("## Title {#id}"); each example links to the playground with its
+// text.
+function referenceArticle() {
+  const r = new Marked({
+    gfm: true,
+    renderer: {
+      code({ text, lang }) {
+        const body = text + "\n";
+        const open = lang === "text" && !body.startsWith("!!")
+          ? `<a class="try" href="index.html#src=${Buffer.from(body).toString("base64url")}">Open in the playground</a>`
+          : "";
+        return `<figure class="example"><pre tabindex="0"><code>${escape(body)}</code></pre>${open}</figure>\n`;
+      },
+    },
+  });
+  const md = referenceSource().replace(/^(#{1,3}) (.*) \{#([\w-]+)\}$/gm, (_, h, title, id) => `<h${h.length} id="${id}">${r.parseInline(title)}</h${h.length}>\n`);
+  return `<article id="reference">\n${r.parse(md)}</article>`;
 }
 
 // The modules made here: the examples, the tour's lessons, the error index.
@@ -71,6 +93,7 @@ const worker = fs.readFileSync(path.join(wasmdir, "quorweb.js"), "utf8") + "\n" 
 const wasm = fs.readFileSync(path.join(wasmdir, "quorweb.wasm"));
 const css = fs.readFileSync(path.join(here, "style.css"), "utf8");
 const page = fs.readFileSync(path.join(here, "index.html"), "utf8");
+const article = referenceArticle();
 
 // Script text inside an HTML page: "</script" and "<!--" would end or
 // change the element; in a script they can only stand in strings, where
@@ -93,4 +116,14 @@ const single = [
   '<script type="text/plain" id="worker-src">' + inlinable(worker) + "</script>",
   "<script>" + inlinable(main) + "</script>",
 ].join("\n");
-fs.writeFileSync(path.join(outdir, "quorliand.html"), page.replace("<!--style-->", style).replace("<!--scripts-->", () => single));
+fs.writeFileSync(
+  path.join(outdir, "reference.html"),
+  fs.readFileSync(path.join(here, "reference.html"), "utf8").replace("<!--style-->", style).replace("<!--reference-->", () => article),
+);
+// the single file holds the reference as a view, its links to the
+// playground as links within the page
+const view =
+  '<div id="reference-view" hidden>\n<nav class="help" aria-label="Reference"><a href="#">Back to the playground</a></nav>\n' +
+  article.replace(/href="index\.html#/g, 'href="#') +
+  "\n</div>\n";
+fs.writeFileSync(path.join(outdir, "quorliand.html"), page.replace("<!--style-->", style).replace("<!--scripts-->", () => view + single));

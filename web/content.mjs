@@ -45,3 +45,19 @@ export function lessons(render = (md) => md) {
       return lesson;
     });
 }
+
+// The reference's Markdown, with the limits table of README.md put in
+// place of its "<!--limits-->".
+export function referenceSource() {
+  const md = fs.readFileSync(path.join(here, "reference.md"), "utf8");
+  const readme = fs.readFileSync(path.join(here, "..", "README.md"), "utf8");
+  const limits = /^## Capacity limits\n([\s\S]*?)\n## /m.exec(readme);
+  if (!limits) throw new Error("README.md has no section \"Capacity limits\"");
+  return md.replace("<!--limits-->", () => limits[1]);
+}
+
+// The texts of the reference's \`\`\`text blocks: examples, and listings
+// (which begin with "!!").
+export function referenceTexts() {
+  return [...referenceSource().matchAll(/^```text\n([\s\S]*?)^```$/gm)].map((m) => m[1]);
+}

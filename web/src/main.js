@@ -16,6 +16,7 @@ import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
 import { errorindex } from "./errorindex.js";
 import { starttour, opentour } from "./tour.js";
+import { keywordhover, errornode, errorlink, startviews } from "./help.js";
 
 const $ = (id) => document.getElementById(id);
 const encoder = new TextEncoder();
@@ -257,7 +258,7 @@ function show(r) {
     let to = docpos(doc, d.end);
     if (to < from) to = from;
     const lines = [d.message, ...(d.related || []), ...(d.notes || [])];
-    return { from, to, severity: "error", message: lines.join("\n"), source: `error ${d.number}` };
+    return { from, to, severity: "error", message: lines.join("\n"), source: `error ${d.number}`, renderMessage: () => errornode(lines.join("\n"), d.number) };
   });
   for (const w of r.warnings || []) {
     diags.push({
@@ -298,6 +299,7 @@ function fill(ul, heading, ds) {
       view.focus();
     });
     li.appendChild(b);
+    if (d.number !== undefined) li.append(" ", errorlink(d.number));
     for (const note of [...(d.related || []), ...(d.notes || [])]) {
       const p = document.createElement("p");
       p.className = "note";
@@ -391,9 +393,14 @@ const view = new EditorView({
       quorLanguage,
       quorHighlight,
       quorTheme,
+      keywordhover,
       EditorView.lineWrapping,
-      // tooltips stay inside the editor, clear of the lists beside it
+      // tooltips stay inside the editor, clear of the lists beside it: no
+      // wider than it, and placed within it
       tooltips({ tooltipSpace: (v) => v.dom.getBoundingClientRect() }),
+      EditorView.updateListener.of((u) => {
+        if (u.geometryChanged) u.view.dom.style.setProperty("--editor-width", u.view.dom.clientWidth + "px");
+      }),
       editable.of([]),
       EditorView.contentAttributes.of({ "aria-label": "Text to check", tabindex: "0" }),
       keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap, indentWithTab]),
@@ -659,6 +666,7 @@ async function main() {
   startWorker();
   fillrecent();
   starttour(state);
+  startviews();
   const k = keptText();
   // a link opened over an edited text keeps both
   if (k) current = { ...k, kept: true };

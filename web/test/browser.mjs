@@ -13,6 +13,7 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 import zlib from "node:zlib";
 import { serve } from "./serve.mjs";
 import { learn } from "./learn.mjs";
+import { reference } from "./reference.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
@@ -373,6 +374,8 @@ await page.close();
 // 7. the tour, the keeping of texts, share links, the page's looks
 verbose("learning");
 await learn({ base, site, root, open, settled, shown, check, native, axe });
+verbose("reference");
+await reference({ browser, base, site, open, settled, shown, check, axe });
 
 check(problems.length === 0, "no console errors", problems.join("\n"));
 await browser.close();

@@ -3,7 +3,7 @@
 // its solution is accepted; every example of the reference is accepted,
 // and each listing it shows is exactly what checking its text writes.
 import { spawnSync } from "node:child_process";
-import { lessons } from "../content.mjs";
+import { lessons, referenceTexts } from "../content.mjs";
 
 const bin = process.argv[2];
 let failures = 0;
@@ -24,5 +24,14 @@ for (const l of ls) {
   check(so.status === 0, `${l.name}: the solution is accepted`, `status ${so.status}\n${so.stdout}`);
 }
 console.log(`tour: ${ls.length} lessons`);
+
+const refs = referenceTexts();
+for (const [i, t] of refs.entries()) {
+  const r = run(t);
+  const what = `reference, block ${i + 1} (${JSON.stringify(t.split("\n").find((l) => !l.startsWith("=") && !l.startsWith("!")))})`;
+  if (t.startsWith("!!")) check(r.stdout === t, `${what}: the listing is what checking it again writes`, r.stdout);
+  else check(r.status === 0, `${what}: accepted`, r.stdout);
+}
+console.log(`reference: ${refs.length} texts`);
 console.log(failures ? `${failures} failure(s)` : "all passed");
 process.exit(failures ? 1 : 0);
