@@ -27,6 +27,14 @@ const pct = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Mat
 
 const { server, base } = await serve(site);
 
+// what the page's files weigh on the wire as web/serve.mjs sends them
+const http = await import("node:http");
+let wire = 0;
+for (const f of ["index.html", "main.js", "worker.js", "quorweb.wasm"]) {
+  const r = await new Promise((resolve) => http.get(base + f, { headers: { "accept-encoding": "gzip" } }, resolve));
+  for await (const c of r) wire += c.length;
+}
+
 const chromium = ["chromium", "chromium-browser"].flatMap((n) => (process.env.PATH || "").split(":").map((d) => path.join(d, n))).find((p) => fs.existsSync(p));
 // the sandbox cannot start as root (CI); a container's small /dev/shm
 // would make big pages crash the renderer
@@ -90,6 +98,7 @@ server.close();
 
 const f = (x) => x.toFixed(1);
 console.log(`text: tests/cases/bench/library.in (${text.length} bytes)`);
+console.log(`the site as web/serve.mjs sends it (gzip): ${wire} bytes for index.html, main.js, worker.js and quorweb.wasm`);
 console.log(`load to first verdict, site over HTTP: median ${f(median(fvsite))} ms (${fvsite.map(f).join(", ")})`);
 console.log(`load to first verdict, single file from file://: median ${f(median(fvfile))} ms (${fvfile.map(f).join(", ")})`);
 console.log(`keystroke to updated underlines: median ${f(median(keys))} ms, 90th percentile ${f(pct(keys, 90))} ms, max ${f(Math.max(...keys))} ms (100 edits; ${marks} underlines after)`);

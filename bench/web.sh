@@ -4,7 +4,8 @@
 # (bench/inprocess.sh, 3000 checks, timed before and after), then reports the time from load to
 # the first verdict, from a keystroke to updated underlines on the library
 # bench text (median over 100 edits), one WebAssembly check against one
-# native in-process check, and the gzipped sizes of the site and of the
+# native in-process check, the bytes the page's files take on the wire as
+# web/serve.mjs sends them, and the gzipped sizes of the site and of the
 # single file.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)

@@ -5,6 +5,7 @@
 import * as esbuild from "esbuild";
 import fs from "node:fs";
 import path from "node:path";
+import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { Marked } from "marked";
 import { lessons, referenceSource } from "./content.mjs";
@@ -112,7 +113,9 @@ fs.writeFileSync(
   page.replace("<!--style-->", style).replace("<!--scripts-->", '<script src="main.js"></script>'),
 );
 const single = [
-  '<script type="text/plain" id="wasm-src">' + wasm.toString("base64") + "</script>",
+  // deflated, which the page unpacks with the browser's DecompressionStream:
+  // base64 of the module itself would not compress as well
+  '<script type="text/plain" id="wasm-src" data-deflate-raw>' + zlib.deflateRawSync(wasm, { level: 9 }).toString("base64") + "</script>",
   '<script type="text/plain" id="worker-src">' + inlinable(worker) + "</script>",
   "<script>" + inlinable(main) + "</script>",
 ].join("\n");

@@ -11,7 +11,7 @@ import { lintKeymap, setDiagnostics, lintGutter } from "@codemirror/lint";
 import { searchKeymap, highlightSelectionMatches } from "@codemirror/search";
 import { bracketMatching } from "@codemirror/language";
 import { quorLanguage, quorHighlight, quorTheme } from "./lang.js";
-import { encodeBytes, fragmentBytes, shareFragment, isShareFragment } from "./share.js";
+import { encodeBytes, fragmentBytes, shareFragment, isShareFragment, inflate } from "./share.js";
 import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
 import { errorindex } from "./errorindex.js";
@@ -73,7 +73,7 @@ async function compileModule() {
     const bin = atob(inline.textContent.trim());
     const bytes = new Uint8Array(bin.length);
     for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-    return WebAssembly.compile(bytes);
+    return WebAssembly.compile(inline.hasAttribute("data-deflate-raw") ? await inflate(bytes, Infinity) : bytes);
   }
   const resp = fetch("quorweb.wasm");
   if (WebAssembly.compileStreaming) {

@@ -11,6 +11,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import zlib from "node:zlib";
+import http from "node:http";
 import { serve } from "./serve.mjs";
 import { learn } from "./learn.mjs";
 import { reference } from "./reference.mjs";
@@ -67,6 +68,21 @@ const texts = [
 
 // --- a static server for the site
 const { server, base } = await serve(site);
+
+// the site is served compressed, as the README serves it
+{
+  const wire = {};
+  for (const f of ["index.html", "main.js", "worker.js", "quorweb.wasm", "reference.html"]) {
+    const r = await new Promise((resolve) => http.get(base + f, { headers: { "accept-encoding": "gzip, deflate, br" } }, resolve));
+    let n = 0;
+    for await (const c of r) n += c.length;
+    wire[f] = [r.headers["content-encoding"], n, fs.statSync(path.join(site, f)).size];
+  }
+  check(Object.values(wire).every(([enc, n, size]) => enc === "gzip" && n < size), "serving: every file of the site goes out gzipped", JSON.stringify(wire));
+  const plain = await new Promise((resolve) => http.get(base + "main.js", resolve));
+  plain.resume();
+  check(plain.headers["content-encoding"] === undefined, "serving: a client that accepts no gzip gets the file as it is");
+}
 
 function findchromium() {
   for (const dir of (process.env.PATH || "").split(path.delimiter)) {

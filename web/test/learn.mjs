@@ -226,6 +226,7 @@ export async function learn(h) {
     await settled(page);
     const marks = await page.$$(".cm-lintRange-error");
     let worst = null;
+    let where = "";
     for (const m of marks.slice(-3)) {
       await m.evaluate((e) => e.scrollIntoView({ block: "center" }));
       await sleep(100);
@@ -234,16 +235,21 @@ export async function learn(h) {
       await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
       const tip = await page.waitForSelector(".cm-tooltip-lint", { timeout: 3000 }).catch(() => null);
       if (!tip) continue;
+      // where it settles: the editor places it again once its size is known
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      await sleep(50);
       const overlap = await page.evaluate(() => {
         const a = document.querySelector(".cm-tooltip-lint").getBoundingClientRect();
         const b = document.querySelector("section.result").getBoundingClientRect();
-        return Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+        const o = Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+        return [o, `tooltip ${a.left}-${a.right} x ${a.top}-${a.bottom}, result pane ${b.left}-${b.right}, editor ${document.querySelector(".cm-editor").getBoundingClientRect().right}`];
       });
-      worst = Math.max(worst || 0, overlap);
+      if (overlap[0] > (worst || 0)) where = overlap[1];
+      worst = Math.max(worst || 0, overlap[0]);
       await page.mouse.move(0, 0);
       await sleep(150);
     }
-    check(worst === 0, "tooltip: the hover of an error covers nothing of the result pane", String(worst));
+    check(worst === 0, "tooltip: the hover of an error covers nothing of the result pane", `${worst}: ${where}`);
   }
 
   // 10. the dark scheme when the system asks for it, readable (axe's
