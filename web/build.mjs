@@ -8,7 +8,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { Marked } from "marked";
-import { lessons, referenceSource } from "./content.mjs";
+import { lessons, referenceSource, errorIndexSource } from "./content.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
@@ -45,20 +45,24 @@ const escape = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/
 // them ("## Title {#id}"); each example links to the playground with its
 // text.
 function referenceArticle() {
-  const r = new Marked({
-    gfm: true,
-    renderer: {
-      code({ text, lang }) {
-        const body = text + "\n";
-        const open = lang === "text" && !body.startsWith("!!")
-          ? `<a class="try" href="index.html#src=${Buffer.from(body).toString("base64url")}">Open in the playground</a>`
-          : "";
-        return `<figure class="example"><pre tabindex="0"><code>${escape(body)}</code></pre>${open}</figure>\n`;
+  const render = (md, kind) => {
+    const r = new Marked({
+      gfm: true,
+      renderer: {
+        code({ text, lang }) {
+          const body = text + "\n";
+          const open = lang === "text" && !body.startsWith("!!")
+            ? `<a class="${kind}" href="index.html#src=${Buffer.from(body).toString("base64url")}">Open in the playground</a>`
+            : "";
+          return `<figure class="example"><pre tabindex="0"><code>${escape(body)}</code></pre>${open}</figure>\n`;
+        },
       },
-    },
-  });
-  const md = referenceSource().replace(/^(#{1,3}) (.*) \{#([\w-]+)\}$/gm, (_, h, title, id) => `<h${h.length} id="${id}">${r.parseInline(title)}</h${h.length}>\n`);
-  return `<article id="reference">\n${r.parse(md)}</article>`;
+    });
+    return r.parse(md.replace(/^(#{1,3}) (.*) \{#([\w-]+)\}$/gm, (_, h, title, id) => `<h${h.length} id="${id}">${r.parseInline(title)}</h${h.length}>\n`));
+  };
+  // the examples of the error index give their error
+  const html = render(referenceSource(), "try").replace("<!--errors-->", () => render(errorIndexSource(), "try gives-error"));
+  return `<article id="reference">\n${html}</article>`;
 }
 
 // The modules made here: the examples, the tour's lessons, the error index.

@@ -56,8 +56,18 @@ export function referenceSource() {
   return md.replace("<!--limits-->", () => limits[1]);
 }
 
-// The texts of the reference's \`\`\`text blocks: examples, and listings
-// (which begin with "!!").
+// The error index of docs/errors.md, its entries one level down, for the
+// reference's "<!--errors-->".
+export function errorIndexSource() {
+  const index = fs.readFileSync(path.join(here, "..", "docs", "errors.md"), "utf8");
+  const first = index.search(/^<a id="error-/m);
+  if (first < 0) throw new Error("docs/errors.md has no entries");
+  return index.slice(first).replace(/^## /gm, "### ");
+}
+
+// The texts of the reference's own \`\`\`text blocks: examples, and
+// listings (which begin with "!!"); those of the error index are checked
+// with it.
 export function referenceTexts() {
   return [...referenceSource().matchAll(/^```text\n([\s\S]*?)^```$/gm)].map((m) => m[1]);
 }

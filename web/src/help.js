@@ -37,17 +37,15 @@ const words = {
   _PREVIOUS: ["ref-previous", "cites the statement just before"],
 };
 
-// The error numbers the reference explains one by one.
-const explained = new Set([0, 41, 57, 70, 71, 72, 74, 75, 77, 81, 82, 83, 84, 85, 86, 87, 88, 89, 99]);
-
 const embedded = () => !!$("reference-view");
 
 export function refhref(entry) {
   return (embedded() ? "#" : "reference.html#") + entry;
 }
 
+// Every error and warning number has its entry in the error index.
 export function errorhref(n) {
-  return refhref(explained.has(n) ? "error-" + n : n > 100 && n <= 140 ? "ref-limits" : "ref-messages");
+  return refhref("error-" + n);
 }
 
 function link(href, text) {
@@ -59,14 +57,14 @@ function link(href, text) {
 }
 
 // The lint tooltip's content: the message, and a link to its entry.
-export function errornode(message, n) {
+export function errornode(message, n, what = "error") {
   const div = document.createElement("div");
-  div.append(message, document.createElement("br"), link(errorhref(n), "About this error"));
+  div.append(message, document.createElement("br"), link(errorhref(n), `About this ${what}`));
   return div;
 }
 
-export function errorlink(n) {
-  return link(errorhref(n), "about this error");
+export function errorlink(n, what = "error") {
+  return link(errorhref(n), `reference: ${what} ${n}`);
 }
 
 // A keyword under the pointer: what it does, and its entry.

@@ -264,6 +264,7 @@ function show(r) {
     diags.push({
       from: docpos(doc, w.start), to: Math.max(docpos(doc, w.start), docpos(doc, w.end)),
       severity: "warning", message: [w.message, ...(w.notes || [])].join("\n"),
+      renderMessage: w.number === undefined ? undefined : () => errornode([w.message, ...(w.notes || [])].join("\n"), w.number, "warning"),
     });
   }
   view.dispatch(setDiagnostics(view.state, diags));
@@ -299,7 +300,7 @@ function fill(ul, heading, ds) {
       view.focus();
     });
     li.appendChild(b);
-    if (d.number !== undefined) li.append(" ", errorlink(d.number));
+    if (d.number !== undefined) li.append(" ", errorlink(d.number, d.severity === "warning" ? "warning" : "error"));
     for (const note of [...(d.related || []), ...(d.notes || [])]) {
       const p = document.createElement("p");
       p.className = "note";

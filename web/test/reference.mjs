@@ -17,22 +17,24 @@ export async function reference(h) {
   await page.setViewport({ width: 1400, height: 900 });
   await page.goto(base + "reference.html#ref-consider");
   const ids = await page.$$eval("#reference [id]", (es) => es.map((e) => e.id));
-  for (const id of ["ref-text", "ref-sentences", "ref-quantifiers", "ref-types", "ref-equality", "ref-by", "ref-previous", "ref-proof", "ref-let", "ref-assume", "ref-thus", "ref-thesis", "ref-contradiction", "ref-now", "ref-consider", "ref-listing", "ref-messages", "ref-limits", "error-99"])
+  for (const id of ["ref-text", "ref-sentences", "ref-quantifiers", "ref-types", "ref-equality", "ref-by", "ref-previous", "ref-proof", "ref-let", "ref-assume", "ref-thus", "ref-thesis", "ref-contradiction", "ref-now", "ref-consider", "ref-listing", "ref-messages", "ref-limits"])
     check(ids.includes(id), `reference: the entry #${id}`);
-  const tries = await page.$$eval("#reference a.try", (as) => as.map((a) => a.href));
-  check(tries.length >= 15, `reference: every construct has an example (${tries.length})`);
+  const tries = await page.$$eval("#reference a.try", (as) => as.map((a) => [a.href, a.classList.contains("gives-error")]));
+  check(tries.filter((t) => !t[1]).length >= 15, `reference: every construct has an example (${tries.length})`);
   await page.screenshot({ path: path.join(site, "reference.png") });
   await axe(page, "the reference");
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
   await axe(page, "the reference in the dark scheme");
   await page.close();
-  const play = await open(tries[0]);
-  for (const [i, href] of tries.entries()) {
+  const play = await open(tries[0][0]);
+  for (const [i, [href, error]] of tries.entries()) {
     if (i > 0) await play.evaluate((h) => (location.hash = h), new URL(href).hash);
     await play.waitForFunction((t) => !window.quorPlayground.pending && !window.quorPlayground.busy, { timeout: 5000 });
     await settled(play);
     const got = await shown(play);
-    check(got.kind === "accepted" && got.text === Buffer.from(new URL(href).hash.slice(5), "base64url").toString(), `reference: example ${i + 1} opens in the playground, accepted`, got.kind);
+    // an entry of the error index gives its error, or its warning
+    check((error ? got.kind !== "accepted" || got.warnings > 0 : got.kind === "accepted") && got.text === Buffer.from(new URL(href).hash.slice(5), "base64url").toString(),
+      `reference: example ${i + 1} opens in the playground, ${error ? "with its error or warning (the error index)" : "accepted"}`, got.kind);
   }
 
   // 2. the editor's links: a keyword's hover, a diagnostic's tooltip, the
@@ -54,7 +56,7 @@ export async function reference(h) {
     await play.mouse.move(0, 0);
     const listed = await play.$$eval("#errors a", (as) => as.map((a) => a.getAttribute("href")));
     check(listed.length === 1 && listed[0] === "reference.html#error-71", "errors: each error links to its entry", listed.join());
-    for (const n of [0, 41, 57, 70, 71, 72, 74, 75, 77, 81, 82, 83, 84, 85, 86, 87, 88, 89, 99])
+    for (const n of [0, 41, 57, 70, 71, 72, 74, 75, 77, 81, 82, 83, 84, 85, 86, 87, 88, 89, 99, 101, 140, 2001, 2003])
       check(ids.includes(`error-${n}`), `reference: the message ${n} has its entry`);
   }
   await play.close();
