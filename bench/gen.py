@@ -26,6 +26,19 @@ that goes to the checker, as one push/pop query each) and OUTDIR/NAME.json
   equality     universal sentences with two to four variables linked by
                equalities over 96 constants of one type, up to the sentence
                limit;
+  wide         statements citing up to nine splits of a constant, closed
+               by universal sentences whose hypotheses read every cited
+               split (a disjunction over one side, a conjunction over the
+               other), so that no two cases ask the same of a search;
+  widenever    the nine splits all cited with such closers and eight
+               universal sentences that never close a case, with equality
+               patterns over 180 constants;
+  twoconst     up to eight splits over two constants, the conclusion
+               R[c] & R[d];
+  threeway     up to six three-way splits (729 cases), closed by a
+               disjunction over each side;
+  threenever   six three-way splits with eleven universal sentences that
+               never close a case over 195 constants;
   heldout      a library text drawn with another seed: no case file keeps
                its listing, and no change to the checker was measured on it
                before it was written.
@@ -682,6 +695,191 @@ def blind():
     return d
 
 
+
+# ---- case splits read whole ------------------------------------------------------
+#
+# The families below close their cases with universal sentences whose
+# hypotheses read every cited split at once (a disjunction over one side of
+# all of them, a conjunction over the other), so that no two cases ask the
+# same of a search; some cite beside them universal sentences that never
+# close a case, with equality patterns over many constants.
+
+def _splits(d, cs, ways, n, tag=''):
+    """For each constant of cs, n case splits of `ways` sides, the side p
+    of split i being the atom S_p_i[c] (S_A, S_B, S_C); by constant."""
+    sides = 'ABC'[:ways]
+    return [[d.axiom('D%s%d_%d' % (tag, m + 1, i),
+                     disj(*[atom('%s%d' % (p, i), c) for p in sides]))
+             for i in range(1, n + 1)] for m, c in enumerate(cs)]
+
+
+def _closer(d, label, sides, idx, how, concl='R'):
+    """for x st (or / & over the sides' atoms of the splits idx) holds R[x]."""
+    x = bvar('x')
+    parts = [atom('%s%d' % (p, i), x) for p in sides for i in idx]
+    hyp = parts[0] if len(parts) == 1 else disj(*parts) if how == 'or' else conj(*parts)
+    return d.axiom(label, ('allst', [x], hyp, atom(concl, x)), typed=False)
+
+
+def _consts(d, prefix, n):
+    """n constants of type E, given by groups of 15."""
+    cs = []
+    for k in range(0, n, 15):
+        cs += d.given(['%s%d' % (prefix, j) for j in range(k + 1, min(n, k + 15) + 1)], E)
+    return cs
+
+
+def _never(d, label, i, sides, kind):
+    """A universal sentence that never closes a case: its hypothesis asks
+    for a side of split i together with an atom of Q that nothing makes
+    true, linked to it by an equality (kind 0, 1) or not (2)."""
+    x, y = bvar('x'), bvar('y')
+    p = sides[i % len(sides)]
+    if kind == 0:
+        f = ('allst', [x, y], conj(atom('%s%d' % (p, i), x), ('eq', x, y), atom('Q%d' % i, y)),
+             atom('R', y))
+    elif kind == 1:
+        f = ('allst', [x, y], conj(('eq', y, x), atom('Q%d' % i, y), atom('%s%d' % (p, i), x)),
+             atom('R', x))
+    else:
+        f = ('allst', [x], conj(atom('%s%d' % (p, i), x), atom('Q%d' % i, x)), atom('R', x))
+    return d.axiom(label, f, typed=False)
+
+
+def _wholedoc(ways, nsplits, nconsts, many=0):
+    d = Doc()
+    d.environ()
+    d.reserve(['x', 'y'], E)
+    cs = d.given(['c%d' % n for n in range(1, nconsts + 1)], E)
+    ds = _splits(d, cs, ways, nsplits)
+    others = _consts(d, 'e', many) if many else []
+    return d, cs, ds, others
+
+
+def wide():
+    """k of nine two-way splits of one constant cited (k from 1 to 9), closed
+    by `for x st A_1[x] or .. or A_k[x] holds R[x]` and `for x st B_1[x] & ..
+    & B_k[x] holds R[x]` (or the sides the other way round): every case
+    reads every cited split."""
+    rng = random.Random(7)
+    d, cs, ds, _ = _wholedoc(2, 9, 8)
+    order = list(range(1, 10))
+    rng.shuffle(order)
+    closers = {}
+    for k in range(1, 10):
+        idx = sorted(order[:k])
+        for flip in (0, 1):
+            a, b = ('A', 'B') if flip == 0 else ('B', 'A')
+            closers[k, flip] = (_closer(d, 'O%d_%d' % (flip, k), a, idx, 'or'),
+                                _closer(d, 'N%d_%d' % (flip, k), b, idx, '&'))
+    d.begin()
+
+    def make():
+        m = rng.randrange(len(cs))
+        k = rng.randint(1, 9)
+        split = [ds[m][i - 1] for i in sorted(order[:k])]
+        refs = split + list(closers[k, rng.randrange(2)])
+        rng.shuffle(refs)
+        concl = atom('R', cs[m])
+        if rng.random() < 0.25:
+            concl = disj(atom('R', cs[m]), atom('Z', cs[m]))
+        return concl, refs
+
+    _fill(d, make)
+    return d
+
+
+def widenever():
+    """wide's nine splits of one of two constants all cited, its closers,
+    and eight of nine universal sentences that never close a case, with
+    equality patterns over 180 constants."""
+    rng = random.Random(8)
+    d, cs, ds, _ = _wholedoc(2, 9, 2, many=178)
+    idx = list(range(1, 10))
+    closers = [(_closer(d, 'OA', 'A', idx, 'or'), _closer(d, 'NB', 'B', idx, '&')),
+               (_closer(d, 'OB', 'B', idx, 'or'), _closer(d, 'NA', 'A', idx, '&'))]
+    never = [_never(d, 'Q%d' % i, i, 'AB', i % 3) for i in range(1, 10)]
+    d.begin()
+
+    def make():
+        m = rng.randrange(len(cs))
+        refs = ds[m] + list(rng.choice(closers)) + rng.sample(never, 8)
+        rng.shuffle(refs)
+        return atom('R', cs[m]), refs
+
+    _fill(d, make)
+    return d
+
+
+def twoconst():
+    """j splits over each of two constants (2j from 2 to 8 splits), the
+    conclusion R[c] & R[d], closed per constant as in wide."""
+    rng = random.Random(9)
+    d, cs, ds, _ = _wholedoc(2, 4, 8)
+    closers = {}
+    for j in range(1, 5):
+        idx = list(range(1, j + 1))
+        closers[j] = [(_closer(d, 'OA%d' % j, 'A', idx, 'or'), _closer(d, 'NB%d' % j, 'B', idx, '&')),
+                      (_closer(d, 'OB%d' % j, 'B', idx, 'or'), _closer(d, 'NA%d' % j, 'A', idx, '&'))]
+    d.begin()
+
+    def make():
+        m, n = rng.sample(range(len(cs)), 2)
+        j = rng.randint(1, 4)
+        refs = ds[m][:j] + ds[n][:j] + list(rng.choice(closers[j]))
+        rng.shuffle(refs)
+        return conj(atom('R', cs[m]), atom('R', cs[n])), refs
+
+    _fill(d, make)
+    return d
+
+
+def threeway():
+    """k of six three-way splits A_i[c] or B_i[c] or C_i[c] cited (k from 1
+    to 6, up to 729 cases), closed by a disjunction over each side."""
+    rng = random.Random(10)
+    d, cs, ds, _ = _wholedoc(3, 6, 8)
+    closers = {}
+    for k in range(1, 7):
+        idx = list(range(1, k + 1))
+        closers[k] = [_closer(d, 'O%s%d' % (p, k), p, idx, 'or') for p in 'ABC']
+    d.begin()
+
+    def make():
+        m = rng.randrange(len(cs))
+        k = rng.randint(1, 6)
+        refs = ds[m][:k] + closers[k]
+        rng.shuffle(refs)
+        return atom('R', cs[m]), refs
+
+    _fill(d, make)
+    return d
+
+
+def threenever():
+    """six three-way splits of one constant cited, closed by a disjunction
+    over two sides and a conjunction over the third, with eleven universal
+    sentences that never close a case over 195 constants."""
+    rng = random.Random(11)
+    d, cs, ds, _ = _wholedoc(3, 6, 1, many=194)
+    idx = list(range(1, 7))
+    closers = []
+    for a, b, c in (('A', 'B', 'C'),):
+        closers.append((_closer(d, 'O' + a + b, a + b, idx, 'or'),
+                        _closer(d, 'N' + c, c, idx, '&')))
+    never = [_never(d, 'Q%d_%d' % (kind, i), i, 'ABC', kind)
+             for i in range(1, 7) for kind in range(3)][:11]
+    d.begin()
+
+    def make():
+        m = rng.randrange(len(cs))
+        refs = ds[m] + list(rng.choice(closers)) + never
+        rng.shuffle(refs)
+        return atom('R', cs[m]), refs
+
+    _fill(d, make)
+    return d
+
 # ---- equality patterns -------------------------------------------------------------
 
 def equality():
@@ -748,7 +946,9 @@ def fitted_library(seed=1):
 
 
 KINDS = {'library': fitted_library, 'heavy': heavy, 'adversarial': adversarial, 'cases': cases,
-         'blind': blind, 'equality': equality, 'heldout': lambda: fitted_library(seed=11)}
+         'blind': blind, 'equality': equality, 'heldout': lambda: fitted_library(seed=11),
+         'wide': wide, 'widenever': widenever, 'twoconst': twoconst, 'threeway': threeway,
+         'threenever': threenever}
 
 
 def main():

@@ -208,7 +208,8 @@ def main():
     ap.add_argument('--floor', required=True)
     ap.add_argument('--dir', required=True)
     ap.add_argument('--runs', type=int, default=11)
-    ap.add_argument('--kinds', default='library,heldout,heavy,adversarial,cases,blind,equality')
+    ap.add_argument('--kinds', default='library,heldout,heavy,adversarial,cases,blind,equality,'
+                    'wide,widenever,twoconst,threeway,threenever')
     ap.add_argument('--z3', default=shutil.which('z3') or '/usr/bin/z3')
     ap.add_argument('--cvc5', default=shutil.which('cvc5') or '/usr/bin/cvc5')
     a = ap.parse_args()

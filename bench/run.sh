@@ -27,7 +27,7 @@ bin=$dir/build/quorliand
 
 python3 "$here/gen.py" "$dir/texts" 2>/dev/null
 status=0
-for kind in library heavy adversarial cases blind equality; do
+for kind in library heavy adversarial cases blind equality wide widenever twoconst threeway threenever; do
   case=$root/tests/cases/bench/$kind
   if ! cmp -s "$dir/texts/$kind.in" "$case.in"; then
     echo "bench: $kind.in differs from the case file $case.in" >&2
