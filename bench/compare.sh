@@ -1,27 +1,34 @@
 #!/bin/sh
-# Compares two builds listing by listing: sh bench/compare.sh OLD NEW [COUNT]
+# Compares two builds listing by listing: sh bench/compare.sh OLD NEW [COUNT [SEED]]
 #
 # Feeds every case input, example, fuzz seed and benchmark text, and COUNT
-# random texts (bench/randtexts.py, default 2000), to both binaries and
-# reports every input on which the listings or the exit statuses differ.
-# An optimisation of the checker must leave every one of them unchanged.
+# random texts of each of bench/randtexts.py's two kinds (default 2000,
+# drawn with SEED, default 7), to both binaries and reports every input on
+# which the listings or the exit statuses differ.  With COMPARE_OPTS set
+# (say "-e --explain" or --format=json), both are run with those options
+# and their outputs compared instead of the listings.  An optimisation of
+# the checker must leave every one of them unchanged.
 set -u
 old=$1
 new=$2
 count=${3:-2000}
+seed=${4:-7}
+opts=${COMPARE_OPTS:-}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 "$here/randtexts.py" "$work/rand" "$count"
+python3 "$here/randtexts.py" "$work/rand" "$count" "$seed"
 n=0
 bad=0
 for f in "$root"/tests/cases/*/*.in "$root"/examples/*.quor "$root"/tests/fuzz/seeds/* \
          "$work"/rand/*.in; do
   [ -f "$f" ] || continue
-  "$old" < "$f" > "$work/a" 2>/dev/null
+  # shellcheck disable=SC2086 # the options are words
+  "$old" $opts < "$f" > "$work/a" 2>/dev/null
   a=$?
-  "$new" < "$f" > "$work/b" 2>/dev/null
+  # shellcheck disable=SC2086
+  "$new" $opts < "$f" > "$work/b" 2>/dev/null
   b=$?
   n=$((n + 1))
   if [ $a != $b ] || ! cmp -s "$work/a" "$work/b"; then

@@ -9,6 +9,10 @@
 # (NEWARGS='--errors --explain'), the work tree's checker runs with those
 # arguments and only the tables are compared, not what it writes: the
 # explanations must leave every table as the plain check leaves it.
+# A check of many evaluations that no search can make run out of the
+# instance pool is decided by what closes its cases, and leaves other
+# instance records behind than the literal walk: such differences are
+# expected, and bench/compare.sh (the outputs) is the judge.
 set -eu
 rev=$1
 count=${2:-500}

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates the benchmark texts, each with the SMT-LIB script of its checks.
 
-  python3 bench/gen.py OUTDIR
+  python3 bench/gen.py OUTDIR [--growth]
 
 writes OUTDIR/NAME.in (the text), OUTDIR/NAME.smt2 (every justification
 that goes to the checker, as one push/pop query each) and OUTDIR/NAME.json
@@ -42,6 +42,9 @@ that goes to the checker, as one push/pop query each) and OUTDIR/NAME.json
   heldout      a library text drawn with another seed: no case file keeps
                its listing, and no change to the checker was measured on it
                before it was written.
+
+With --growth it writes instead splits1, splits3, ... splits9: the texts of
+wide with exactly that many splits cited in every statement (bench/growth.sh).
 
 The seeds are fixed: the same texts come out on every run.
 """
@@ -756,12 +759,12 @@ def _wholedoc(ways, nsplits, nconsts, many=0):
     return d, cs, ds, others
 
 
-def wide():
-    """k of nine two-way splits of one constant cited (k from 1 to 9), closed
-    by `for x st A_1[x] or .. or A_k[x] holds R[x]` and `for x st B_1[x] & ..
-    & B_k[x] holds R[x]` (or the sides the other way round): every case
-    reads every cited split."""
-    rng = random.Random(7)
+def wide(only=None, seed=7):
+    """k of nine two-way splits of one constant cited (k from 1 to 9, or
+    only k), closed by `for x st A_1[x] or .. or A_k[x] holds R[x]` and
+    `for x st B_1[x] & .. & B_k[x] holds R[x]` (or the sides the other way
+    round): every case reads every cited split."""
+    rng = random.Random(seed)
     d, cs, ds, _ = _wholedoc(2, 9, 8)
     order = list(range(1, 10))
     rng.shuffle(order)
@@ -776,7 +779,7 @@ def wide():
 
     def make():
         m = rng.randrange(len(cs))
-        k = rng.randint(1, 9)
+        k = rng.randint(1, 9) if only is None else only
         split = [ds[m][i - 1] for i in sorted(order[:k])]
         refs = split + list(closers[k, rng.randrange(2)])
         rng.shuffle(refs)
@@ -951,10 +954,15 @@ KINDS = {'library': fitted_library, 'heavy': heavy, 'adversarial': adversarial, 
          'threenever': threenever}
 
 
+# For bench/growth.sh: wide with exactly k splits cited in every statement.
+GROWTH = {'splits%d' % k: (lambda k=k: wide(only=k, seed=20 + k)) for k in (1, 3, 5, 7, 9)}
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else '.'
     os.makedirs(out, exist_ok=True)
-    for name, make in KINDS.items():
+    kinds = GROWTH if '--growth' in sys.argv[2:] else KINDS
+    for name, make in kinds.items():
         d = make()
         with open(os.path.join(out, name + '.in'), 'w') as f:
             f.write(d.source())

@@ -7,7 +7,9 @@ writes OUTDIR/r0000.in ... : small texts over a few types, predicates and
 constants, with random axioms (quantifiers, equalities, connectives) and
 statements that cite random labels, so that many justifications are not
 accepted, some overflow the checker's pools and others need instances of
-universal premises.  bench/compare.sh feeds them to both builds.
+universal premises; and as many OUTDIR/s0000.in ... : case splits cited
+with universal sentences that read many of them (splittext).
+bench/compare.sh feeds them to both builds.
 """
 
 import os
@@ -175,6 +177,116 @@ def onetext(rng):
     return '\n'.join(lines) + '\n'
 
 
+def splittext(rng):
+    """Case splits over a few constants (two- and three-way, some with an
+    equality or a negation for a side) cited with universal sentences that
+    read many of them: closers over one side of several splits (by `or`) or
+    over all of them (by `&`), some missing, sentences that never close a
+    case with equality patterns, products over bundles of true atoms that
+    can fill the instance pool, and equalities between the constants; from
+    a few to 150 constants, so that some checks are near the pool's size."""
+    ncon = rng.choice([2, 3, 4, 8, 30, 60, 100, 150])
+    cs = [Var('c%d' % k, 'T', 'const') for k in range(1, ncon + 1)]
+    split_cs = cs[:rng.choice([1, 2, 3])]
+    items = []
+    for k in range(0, ncon, 15):
+        items.append('given %s being T' % ', '.join(c.name for c in cs[k:k + 15]))
+    facts = {}
+
+    def add(lab, f):
+        facts[lab] = f
+        items.append('%s: %s' % (lab, text(f)))
+
+    nsplit = rng.randint(1, 9)
+    ways = rng.choice([2, 2, 3])
+    sides = 'ABC'[:ways]
+    splits = []
+    for i in range(1, nsplit + 1):
+        c = rng.choice(split_cs)
+        parts = [('atom', '%s%d' % (p, i), [c]) for p in sides]
+        r = rng.random()
+        if r < 0.1 and len(cs) > 1:
+            parts[-1] = ('eq', c, rng.choice(cs))
+        elif r < 0.2:
+            parts[0] = ('not', parts[0])
+        lab = 'D%d' % i
+        add(lab, ('or', parts))
+        splits.append(lab)
+    closers = []
+    for n in range(rng.randint(1, 4)):
+        x = Var('x', 'T', 'bound')
+        idx = rng.sample(range(1, nsplit + 1), rng.randint(1, nsplit))
+        p = rng.choice(sides)
+        parts = [('atom', '%s%d' % (p, i), [x]) for i in idx]
+        hyp = parts[0] if len(parts) == 1 else (rng.choice(['or', 'and']), parts)
+        concl = ('atom', 'R', [x]) if rng.random() < 0.8 else ('atom', 'S', [x])
+        lab = 'U%d' % n
+        add(lab, ('allst', [x], hyp, concl))
+        closers.append(lab)
+    # closers of every case of all the splits: a disjunction over all sides
+    # but the last, a conjunction over the last
+    good = []
+    for lab, p, how in (('GO', sides[:-1], 'or'), ('GN', sides[-1], 'and')):
+        x = Var('x', 'T', 'bound')
+        parts = [('atom', '%s%d' % (q, i), [x]) for q in p for i in range(1, nsplit + 1)]
+        add(lab, ('allst', [x], parts[0] if len(parts) == 1 else (how, parts),
+                  ('atom', 'R', [x])))
+        good.append(lab)
+    others = []
+    for n in range(rng.randint(0, 6)):
+        x, y, z = (Var(v, 'T', 'bound') for v in 'xyz')
+        i = rng.randint(1, nsplit)
+        p = rng.choice(sides)
+        r = rng.random()
+        if r < 0.35:
+            f = ('allst', [x, y], ('and', [('atom', '%s%d' % (p, i), [x]), ('eq', x, y),
+                                           ('atom', 'Q', [y])]), ('atom', 'R', [y]))
+        elif r < 0.55:
+            f = ('allst', [x, y], ('and', [('atom', '%s%d' % (p, i), [x]), ('eq', y, x)]),
+                 ('atom', 'R', [y]))
+        elif r < 0.8:
+            f = ('all', [x, y, z], ('not', ('and', [('atom', 'P', [x]), ('atom', 'P', [y]),
+                                                    ('atom', 'P', [z])] +
+                                               ([('eq', x, y)] if rng.random() < 0.5 else []))))
+        else:
+            f = ('allst', [x, y], ('and', [('atom', '%s%d' % (p, i), [x]),
+                                           ('atom', 'P', [y])]), ('atom', 'R', [x]))
+        lab = 'N%d' % n
+        add(lab, f)
+        others.append(lab)
+    if rng.random() < 0.5:
+        many = rng.sample(cs, min(len(cs), rng.choice([2, 5, 10, 40])))
+        add('B0', ('and', [('atom', 'P', [c]) for c in many]) if len(many) > 1 else
+            ('atom', 'P', [many[0]]))
+        others.append('B0')
+    for n in range(rng.randint(0, 2)):
+        a, b = rng.choice(cs), rng.choice(cs)
+        add('E%d' % n, ('eq', a, b))
+        others.append('E%d' % n)
+    lines = ['environ'] + ['  ' + it + ';' for it in items[:-1]] + ['  ' + items[-1], 'begin']
+    body = []
+    for n in range(rng.randint(2, 8)):
+        if rng.random() < 0.5:
+            refs = splits + good
+        else:
+            refs = rng.sample(splits, rng.randint(1, len(splits)))
+            refs += rng.sample(closers, rng.randint(1, len(closers)))
+        refs += rng.sample(others, rng.randint(0, len(others)))
+        rng.shuffle(refs)
+        refs = refs[:19]
+        c, d = rng.choice(split_cs), rng.choice(split_cs)
+        r = rng.random()
+        if r < 0.6:
+            f = ('atom', 'R', [c])
+        elif r < 0.8:
+            f = ('and', [('atom', 'R', [c]), ('atom', 'R', [d])])
+        else:
+            f = ('or', [('atom', 'R', [c]), ('atom', 'S', [d])])
+        body.append('  %s by %s' % (text(f), ', '.join(refs)))
+    lines.append(';\n'.join(body))
+    return '\n'.join(lines) + '\n'
+
+
 def main():
     out, count = sys.argv[1], int(sys.argv[2])
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 7
@@ -183,6 +295,12 @@ def main():
     for n in range(count):
         with open(os.path.join(out, 'r%04d.in' % n), 'w') as f:
             f.write(onetext(rng))
+    # as many case-split texts, from a generator of their own, so that the
+    # texts above stay as they were
+    rng = random.Random(seed + 1)
+    for n in range(count):
+        with open(os.path.join(out, 's%04d.in' % n), 'w') as f:
+            f.write(splittext(rng))
 
 
 if __name__ == '__main__':

@@ -27,6 +27,11 @@ static evalset mates[MAXBASICS];
 static evalset withmates = 0; // the basic sentences with a mate
 static bool matesfound = false;
 
+evalset eqheadset()
+{
+    return eqheads;
+}
+
 static int topbasic()
 {
     return basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
@@ -260,8 +265,11 @@ static int skipclosed(int e, evalset all)
 
 // The tests of refute on an evaluation with the marks tm and fm, the
 // classes made.
+static int closings = 0; // closes calls in the check
+
 static int closes(evalset tm, evalset fm, const Token &loc)
 {
+    ++closings;
     makeclasses();
     // with the mates found, only a false equality, a sentence with mates or a
     // true universal sentence can close e
@@ -292,6 +300,225 @@ static int closes(evalset tm, evalset fm, const Token &loc)
             return 1;
     }
     return 0;
+}
+
+// ---- Cases decided by what closes them ----------------------------------------
+// When no search of the check can run out of the instance pool (searchbound
+// below MAXINSTS for every universal basic sentence), no evaluation records an
+// error on the way, and only which evaluation is the first the tests leave
+// open can be told.  Every test is then a condition on the marks under the
+// classes, and each condition found closes every later evaluation that meets
+// it: a false equality inside one class, a complementary pair, and for each
+// search that found an instance the marks its record rests on
+// (lastsupport) with its universal sentence true.  A search that found none
+// finds none under fewer marks on what it reads, so its marks are kept too.
+// The conditions are kept by the true equalities they were found under.
+constexpr int FASTMIN = 8;      // the evaluations from which a check is decided so
+constexpr int FASTAFTER = 0;    // tests the literal walk runs before it is tried
+constexpr int KEYSLOTS = 8;     // sets of true equalities kept at once
+constexpr int MAXCLOSERS = 128; // conditions kept for one of them
+constexpr int MAXFAILS = 8;     // searches that found nothing, per sentence
+struct Closer {
+    evalset t, f; // the marks true and false it needs
+};
+struct KeyCache {
+    int gen; // the fast check that made it, 0 for none
+    int used;
+    evalset key;      // the true equalities
+    evalset eqclose;  // the equalities whose sides are in one class
+    evalset hascomp;  // the basic sentences with a complementary one
+    evalset comp[MAXBASICS];
+    evalset searched; // the universal sentences whose searches closed one
+    int n;
+    Closer c[MAXCLOSERS];
+    int nfails[MAXBASICS];
+    Closer fails[MAXBASICS][MAXFAILS];
+};
+static KeyCache keycache[KEYSLOTS];
+static double boundof[MAXBASICS]; // searchbound of each universal basic sentence
+static int fastgen = 0;
+static int fastclock = 0;
+
+// The marks of evaluation tm, fm given to the search, as refute gives them.
+static void givemarks(evalset tm, evalset fm, evalset all)
+{
+    if (!marksgiven) {
+        for (evalset m = all; m != 0; m &= m - 1) {
+            int k = lowbit(m);
+            basics[k].mark = (fm >> k) & 1 ? MARKFALSE : (tm >> k) & 1 ? MARKTRUE : MARKNONE;
+        }
+        markedt = tm;
+        markedf = fm;
+    }
+    givent = tm;
+    givenf = fm;
+    marksgiven = true;
+}
+
+static KeyCache &cachefor(evalset key)
+{
+    KeyCache *slot = nullptr; // a free one, else the one used longest ago
+    for (KeyCache &k : keycache) {
+        if (k.gen != fastgen) {
+            slot = &k;
+            break;
+        }
+        if (k.key == key) {
+            k.used = ++fastclock;
+            return k;
+        }
+        if (slot == nullptr || k.used < slot->used)
+            slot = &k;
+    }
+    KeyCache &k = *slot;
+    k.gen = fastgen;
+    k.used = ++fastclock;
+    k.key = key;
+    k.n = 0;
+    k.searched = 0;
+    memset(k.nfails, 0, sizeof k.nfails);
+    wanteqt = key;
+    makeclasses();
+    k.eqclose = 0;
+    for (evalset m = eqheads; m != 0; m &= m - 1) {
+        int s = basics[lowbit(m)].start;
+        if (sameclass(check[s + 1].val, check[s + 2].val))
+            k.eqclose |= evalset(1) << lowbit(m);
+    }
+    k.hascomp = 0;
+    memset(k.comp, 0, sizeof k.comp);
+    for (evalset m = withmates; m != 0; m &= m - 1) {
+        int a = lowbit(m);
+        for (evalset c = mates[a]; c != 0; c &= c - 1) {
+            int b = lowbit(c);
+            if (eqsnt(basics[a].start, basics[b].start, basics[a].len)) {
+                k.comp[a] |= evalset(1) << b;
+                k.comp[b] |= evalset(1) << a;
+                k.hascomp |= evalset(1) << a | evalset(1) << b;
+            }
+        }
+    }
+    return k;
+}
+
+// Whether the walk of the evaluations from G may be decided so.
+static bool fastsafe(int G)
+{
+    int n = 0;
+    for (int e = G; e >= 0 && e < MAXEVALS && n < FASTMIN; e = nexteval[e])
+        ++n;
+    if (n < FASTMIN)
+        return false;
+    boundshapes();
+    for (evalset m = forheads; m != 0; m &= m - 1) {
+        int k = lowbit(m);
+        boundof[k] = searchbound(basics[k].start);
+        if (boundof[k] + 1 >= MAXINSTS)
+            return false;
+    }
+    return true;
+}
+
+static bool covered(const Closer &c, evalset tm, evalset fm)
+{
+    return (c.t & ~tm) == 0 && (c.f & ~fm) == 0;
+}
+
+// Tries the searches of the universal sentences tm makes true: those that
+// closed an evaluation before, then the others, the smallest bound first
+// (the sentences that never close a case are mostly the larger searches);
+// the condition found in *c.
+static bool searchcase(KeyCache &kc, evalset tm, evalset fm, evalset all, const Token &loc,
+                       Closer *c)
+{
+    evalset cand = tm & forheads;
+    for (int round = 0; round < 2; round++) {
+        evalset left = cand & (round == 0 ? kc.searched : ~kc.searched);
+        while (left != 0) {
+            int k = lowbit(left);
+            if (round == 1)
+                for (evalset o = left & (left - 1); o != 0; o &= o - 1)
+                    if (boundof[lowbit(o)] < boundof[k])
+                        k = lowbit(o);
+            left &= ~(evalset(1) << k);
+            int s = basics[k].start;
+            evalset r = searchreads(s);
+            evalset rt = tm & r, rf = fm & r;
+            bool known = false;
+            for (int i = 0; i < kc.nfails[k] && !known; i++)
+                known = covered(Closer{rt, rf}, kc.fails[k][i].t, kc.fails[k][i].f);
+            if (known)
+                continue;
+            givemarks(tm, fm, all);
+            wanteqt = kc.key;
+            makeclasses();
+            if (gencontra(s, loc)) {
+                evalset wt = tm, wf = fm; // this evaluation's marks, if nothing less
+                kc.searched |= evalset(1) << k;
+                if (lastsupport(&wt, &wf) && kc.n < MAXCLOSERS)
+                    kc.c[kc.n++] = {wt | evalset(1) << k, wf};
+                *c = {wt | evalset(1) << k, wf};
+                return true;
+            }
+            if (kc.nfails[k] < MAXFAILS)
+                kc.fails[k][kc.nfails[k]++] = {rt, rf};
+            else
+                kc.fails[k][MAXFAILS - 1] = {rt, rf};
+        }
+    }
+    return false;
+}
+
+// The first evaluation from G that no test closes, -1 when every one is.
+static int fastwalk(int G, evalset all, const Token &loc)
+{
+    ++fastgen;
+    keepsearches(false);
+    refuting = false;
+    lastrefute = -1;
+    supportsearches(true);
+    KeyCache *kc = nullptr;
+    const Closer none = {~evalset(0), ~evalset(0)};
+    Closer last = none; // the condition that closed the evaluation before
+    for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
+        evalset fm = evals[e].falseset & all;
+        evalset tm = evals[e].trueset & ~evals[e].falseset & all;
+        if (kc == nullptr || (tm & eqheads) != kc->key) {
+            kc = &cachefor(tm & eqheads);
+            last = none;
+        } else if (covered(last, tm, fm)) {
+            continue;
+        }
+        if ((fm & kc->eqclose) != 0) {
+            last = {0, fm & kc->eqclose & (~(fm & kc->eqclose) + 1)};
+            continue;
+        }
+        bool closed = false;
+        for (evalset m = tm & kc->hascomp; m != 0 && !closed; m &= m - 1) {
+            evalset both = kc->comp[lowbit(m)] & fm;
+            if (both != 0) {
+                closed = true;
+                last = {m & (~m + 1), both & (~both + 1)};
+            }
+        }
+        for (int i = 0; i < kc->n && !closed; i++)
+            if (covered(kc->c[i], tm, fm)) {
+                closed = true;
+                last = kc->c[i];
+                if (i > 0) { // the last one met first next time
+                    kc->c[i] = kc->c[i - 1];
+                    kc->c[i - 1] = last;
+                }
+            }
+        if (closed || searchcase(*kc, tm, fm, all, loc, &last))
+            continue;
+        givemarks(tm, fm, all);
+        wanteqt = kc->key;
+        supportsearches(false);
+        return e;
+    }
+    supportsearches(false);
+    return -1;
 }
 
 static void judge(const Token &loc);
@@ -350,7 +577,8 @@ static void judge(const Token &loc)
     classesmade = false;
     wanteqt = 0;
     // with one evaluation, finding the mates would cost as much as the walk
-    if (G >= 0 && G < MAXEVALS && nexteval[G] != -1) {
+    bool many = G >= 0 && G < MAXEVALS && nexteval[G] != -1;
+    if (many) {
         findmates();
         keepsearches(true);
         keeprefutes(G);
@@ -359,25 +587,38 @@ static void judge(const Token &loc)
         refuting = false;
     }
     evalset all = allbasics();
+    int open = -1; // the first evaluation not refuted
+    // the literal walk, until its tests have run FASTAFTER times: then the
+    // rest is decided by what closes its cases, where no search can run out
+    // of the instance pool (the evaluations before recorded nothing then)
+    closings = 0;
+    bool tried = !many;
     for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
         if (lastmet >= 2)
             e = skipclosed(e, all);
         if (e < 0 || e >= MAXEVALS)
             break;
+        if (!tried && closings >= FASTAFTER) {
+            tried = true;
+            if (fastsafe(e)) {
+                open = fastwalk(e, all, loc);
+                break;
+            }
+        }
         if (!refute(e, all, loc)) {
-            makeclasses();
-            writemarks();
-            marksgiven = false;
-            int before = recorded();
-            recorderr(ERR_NOTACCEPTED, loc.line, 999);
-            if (explaining && recorded() > before)
-                explaincase(e, p, recorded());
-            return;
+            open = e;
+            break;
         }
     }
     makeclasses();
     writemarks();
     marksgiven = false;
+    if (open >= 0) {
+        int before = recorded();
+        recorderr(ERR_NOTACCEPTED, loc.line, 999);
+        if (explaining && recorded() > before)
+            explaincase(open, p, recorded());
+    }
 }
 
 void resetchecker()
@@ -396,6 +637,10 @@ void resetchecker()
     classesmade = false;
     classeqt = 0;
     wanteqt = 0;
+    for (KeyCache &k : keycache)
+        k.gen = 0;
+    fastgen = 0;
+    fastclock = 0;
     resetform();
     resetevals();
     resetinsts();

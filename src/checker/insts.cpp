@@ -43,6 +43,18 @@ static int levelsof[MAXINSTS];
 
 static bool arraytouched = false; // the running gencontra call cleared instarray
 
+// What each record rests on: the basic sentences a pattern matched on the
+// way to it, by the mark each had (supt true, supf false).  Every search
+// with the same classes and those marks, whatever the others, finds the same
+// binding or a more general one, so a record's support is a sufficient
+// condition for its search to find an instance (see lastsupport).
+static evalset supt[MAXINSTS];
+static evalset supf[MAXINSTS];
+static evalset pendt = 0; // the support of the record insertinst makes
+static evalset pendf = 0;
+static bool supporting = false; // supports are kept (supportsearches)
+static int lastresult = -1; // the list the last gencontra call found
+
 static void clearlevels(int *bind)
 {
     if (bind == instarray)
@@ -417,6 +429,10 @@ int insertinst(const int *inst, int *list, const Token &loc)
     int top = levels();
     for (int j = 1; j <= top; j++)
         insts[e].bind[j] = inst[j];
+    if (supporting) {
+        supt[e] = pendt;
+        supf[e] = pendf;
+    }
     nextinst[e] = *list;
     *list = e;
     return 1;
@@ -429,10 +445,26 @@ int matchinsts(int a, int b, const Token &loc)
         disinsts(a);
         return -1;
     }
-    bool done = productlists<InstPool>(a, b, [&result, &loc](int x, int y) {
-        int u[LEVELSLOTS]; // instmatch fills levels 1..bdnbr, all that is read
-        return !instmatch(insts[x].bind, insts[y].bind, u) || insertinst(u, &result, loc) != 0;
-    });
+    bool done;
+    if (!supporting) {
+        done = productlists<InstPool>(a, b, [&result, &loc](int x, int y) {
+            int u[LEVELSLOTS]; // instmatch fills levels 1..bdnbr, all that is read
+            return !instmatch(insts[x].bind, insts[y].bind, u) || insertinst(u, &result, loc) != 0;
+        });
+    } else {
+        // the merged record rests on what both rest on
+        done = productlists<InstPool>(a, b, [&result, &loc](int x, int y) {
+            int u[LEVELSLOTS];
+            if (!instmatch(insts[x].bind, insts[y].bind, u))
+                return true;
+            pendt = supt[x] | supt[y];
+            pendf = supf[x] | supf[y];
+            int made = insertinst(u, &result, loc);
+            pendt = 0;
+            pendf = 0;
+            return made != 0;
+        });
+    }
     return done ? result : -1;
 }
 
@@ -599,6 +631,10 @@ int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc)
             result = -1;
             break;
         }
+        if (supporting) { // rests on the classes alone
+            supt[e] = 0;
+            supf[e] = 0;
+        }
         int top = levels();
         for (int j = 1; j <= top; j++)
             insts[e].bind[j] = instarray[j];
@@ -677,17 +713,26 @@ static int frombasics(int f, int pos, int result, const Token &loc)
             continue;
         // instarray is cleared before each match that binds it
         clearlevels(instarray);
+        if (supporting) {
+            pendt = g.mark == MARKTRUE ? evalset(1) << k : 0;
+            pendf = g.mark == MARKTRUE ? 0 : evalset(1) << k;
+        }
+        bool full = false;
         if (secondmay(pos + 1, g.start, g.len, true) && matchsnt(pos + 1, g.start, g.len))
-            if (insertinst(instarray, &result, loc) == 0)
-                return -1;
-        if (head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
+            full = insertinst(instarray, &result, loc) == 0;
+        if (!full && head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
             check[g.start].kind == EQUALSY) {
             clearlevels(instarray);
             if (eqvar(check[pos + 2].kind, check[pos + 2].val, check[g.start + 2].val) &&
                 eqvar(check[pos + 3].kind, check[pos + 3].val, check[g.start + 1].val))
-                if (insertinst(instarray, &result, loc) == 0)
-                    return -1;
+                full = insertinst(instarray, &result, loc) == 0;
         }
+        if (supporting) {
+            pendt = 0;
+            pendf = 0;
+        }
+        if (full)
+            return -1;
     }
     return result;
 }
@@ -711,6 +756,10 @@ static int trueconj(int n, int pos, int len, const Token &loc)
     if (n > CHECKSIZE - conjtop)
         return -1; // more components than the form has entries
     int result = newinst(loc);
+    if (result != -1 && supporting) { // the record every product starts from
+        supt[result] = 0;
+        supf[result] = 0;
+    }
     if (result == -1 || n <= 0)
         return result;
     int *lists = conjlists + conjtop;
@@ -973,6 +1022,7 @@ void meetsearch(int k)
 
 int gencontra(int start, const Token &loc)
 {
+    lastresult = -1;
     bool valid = start >= 0 && start + 1 < CHECKSIZE;
     evalset tm = 0, fm = 0, eqs = 0;
     bool keepable = incheck && keeping && valid;
@@ -1026,7 +1076,8 @@ int gencontra(int start, const Token &loc)
     widened = false;
     exhausted = false;
     arraytouched = false;
-    int found = gwhenfalse(1, start + 1, loc) != -1 ? 1 : 0;
+    lastresult = gwhenfalse(1, start + 1, loc);
+    int found = lastresult != -1 ? 1 : 0;
     bool kepthere = keepable && !widened && !exhausted && keep(start, tm, fm, eqs, found, depth);
     if (kepthere)
         inplace = nkept - 1;
@@ -1036,8 +1087,89 @@ int gencontra(int start, const Token &loc)
     return found;
 }
 
+void supportsearches(bool on)
+{
+    supporting = on;
+}
+
+bool lastsupport(evalset *t, evalset *f)
+{
+    if (!supporting || !instok(lastresult))
+        return false;
+    *t = supt[lastresult];
+    *f = supf[lastresult];
+    return true;
+}
+
+// The counts by type, read once per check: the entries of the list and the
+// numbers among them, each once.
+constexpr int TYPESLOTS = 64; // types counted at once (a small table, searched)
+static int countgen = 0;
+static int ncounted = 0;
+static int countedtype[TYPESLOTS];
+static int countedall[TYPESLOTS];
+static int counteddistinct[TYPESLOTS];
+
+static int counted(int type)
+{
+    if (!typesread)
+        readtypes();
+    if (countgen != checkgen) {
+        countgen = checkgen;
+        ncounted = 0;
+    }
+    for (int i = 0; i < ncounted; i++)
+        if (countedtype[i] == type)
+            return i;
+    static bool seenc[EQSLOTS];
+    int n = 0, d = 0;
+    for (int i = 0; i < nconsts; i++) {
+        int c = consts[i];
+        if (c < 0 || c >= EQSLOTS || ctype[c] != type)
+            continue;
+        ++n;
+        if (!seenc[c]) {
+            seenc[c] = true;
+            ++d;
+        }
+    }
+    for (int i = 0; i < nconsts; i++)
+        if (consts[i] >= 0 && consts[i] < EQSLOTS)
+            seenc[consts[i]] = false;
+    int at = ncounted < TYPESLOTS ? ncounted++ : TYPESLOTS - 1;
+    countedtype[at] = type;
+    countedall[at] = n;
+    counteddistinct[at] = d;
+    return at;
+}
+
+int typedconsts(int type)
+{
+    return countedall[counted(type)];
+}
+
+int distinctconsts(int type)
+{
+    return counteddistinct[counted(type)];
+}
+
+int allconsts()
+{
+    if (!typesread)
+        readtypes();
+    return nconsts;
+}
+
 void resetinsts()
 {
+    memset(supt, 0, sizeof supt);
+    memset(supf, 0, sizeof supf);
+    pendt = 0;
+    pendf = 0;
+    supporting = false;
+    lastresult = -1;
+    countgen = 0;
+    ncounted = 0;
     bdnbr = 1;
     memset(bdtype, 0, sizeof bdtype);
     memset(insts, 0, sizeof insts);

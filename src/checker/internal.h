@@ -43,6 +43,28 @@ extern evalset markedt;
 extern evalset markedf;
 void writemarks();
 
+// Decisions without the literal walk (bound.cpp and the instance machinery).
+// The most instance records a search from the FORSY head at start can hold at
+// once, whatever the marks of the basic sentences, read from the check form
+// and the constants' types alone (large when the walk cannot tell).
+double searchbound(int start);
+// Reads the basic sentences for searchbound, once per check before it.
+void boundshapes();
+// The constants of the check of a type, and all of them.
+int typedconsts(int type);
+int allconsts();
+// The constant numbers of a type, each once.
+int distinctconsts(int type);
+// The basic sentences of the check that are equalities.
+evalset eqheadset();
+// After a gencontra call that searched and found an instance: the basic
+// sentences, by their marks, that the first record of its list rests on.
+// A search of the same sentence under the same classes, in an evaluation
+// that gives those sentences those marks, finds an instance too.
+bool lastsupport(evalset *t, evalset *f);
+// While on, each instance record made carries its support.
+void supportsearches(bool on);
+
 // Each file's part of resetchecker.
 void resetform();
 void resetevals();
