@@ -13,6 +13,7 @@ status 2 and nothing on standard output, never a verdict on the part read.
 A long text gives the same listing as FILE, redirected and piped in pieces.
 TEXT must have errors, so that every mode writes something.
 """
+import json
 import os
 import resource
 import shutil
@@ -28,6 +29,42 @@ def expect(what, run, rc, err, out=None):
     if run.returncode != rc or run.stderr.decode() != err or (out is not None and run.stdout != out):
         failures.append(f"{what}: exit {run.returncode} (want {rc}), stderr {run.stderr!r} (want {err!r})"
                         + (f", stdout {run.stdout[:80]!r}" if out is not None else ""))
+
+
+def names(binary, text):
+    """FILE names with control characters are quoted in the listing's
+    ==> FILE <== lines, the error lines and the messages, as GNU ls's
+    shell-escape style quotes them (ls itself is the reference where it is
+    GNU's); JSON and SARIF carry the name as it is.  A name without one is
+    written as it is everywhere."""
+    body = open(text, "rb").read()
+    quoted = {"a\nb": "'a'$'\\n''b'", "\tx": "''$'\\t''x'", "end\r": "'end'$'\\r'",
+              "x\x7fy": "'x'$'\\177''y'", "\x1b[31m": "''$'\\033''[31m'",
+              "x\n!! Thanks, OK": "'x'$'\\n''!! Thanks, OK'", "it's\x01": "'it'\\''s'$'\\001'",
+              "plain name's": "plain name's"}
+    with tempfile.TemporaryDirectory() as d:
+        ls = subprocess.run(["ls", "--quoting-style=shell-escape", "-d", "--", "x"], cwd=d, capture_output=True)
+        for name, want in quoted.items():
+            with open(os.path.join(d, name), "wb") as f:
+                f.write(body)
+            if ls.returncode != 0 or name.startswith("it's"):
+                pass  # not GNU's ls, or its own form of a quote before a control
+            elif name != "plain name's":
+                ref = subprocess.run(["ls", "--quoting-style=shell-escape", "-d", "--", name], cwd=d,
+                                     capture_output=True).stdout.decode().rstrip("\n")
+                if ref != want:
+                    failures.append(f"ls quotes {name!r} as {ref}, the test expects {want}")
+            for args, line in ((["-", name], f"==> {want} <==\n"),
+                               (["--errors", "--no-explain", name], f"{want}:8:13: error: Not accepted\n")):
+                run = subprocess.run([binary, *args], cwd=d, input=b"", capture_output=True)
+                if line.encode() not in run.stdout:
+                    failures.append(f"{args}: no line {line!r} in {run.stdout[:300]!r}")
+            run = subprocess.run([binary, "--max-size=1", name], cwd=d, capture_output=True)
+            if run.stderr.decode() != f"quorliand: {want}: larger than 1 bytes, the bound of --max-size\n":
+                failures.append(f"a message naming {name!r}: {run.stderr!r}")
+            run = subprocess.run([binary, "--format=json", name], cwd=d, capture_output=True)
+            if json.loads(run.stdout)["files"][0]["file"] != name:
+                failures.append(f"JSON names {name!r} as {json.loads(run.stdout)['files'][0]['file']!r}")
 
 
 def main():
@@ -52,6 +89,13 @@ def main():
                              preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
         os.close(w)
         expect(f"{mode} | (gone)", run, 4, "quorliand: write error: Broken pipe\n")
+
+        # with SIGPIPE at its default the signal ends the run, as it ends cat
+        r, w = os.pipe()
+        os.close(r)
+        run = subprocess.run([binary, *args], stdout=w, stderr=subprocess.PIPE)
+        os.close(w)
+        expect(f"{mode} | (gone), SIGPIPE at its default", run, -signal.SIGPIPE, "")
 
     # The language server, its answers unwritable: the same message and
     # status, after the first answer it cannot write.
@@ -179,6 +223,7 @@ def main():
         if b"!! S O R R Y" not in want.stdout:
             failures.append("the long text: no verdict in its listing")
 
+    names(binary, text)
     for f in failures:
         print(f)
     print(f"{len(failures)} failures")

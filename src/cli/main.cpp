@@ -7,6 +7,7 @@
 #include "sarif.h"
 #include "textpos.h"
 #include "input.h"
+#include "names.h"
 #include "reserve.h"
 #include "lsp.h"
 #include "render.h"
@@ -364,13 +365,16 @@ int run(int argc, char **argv)
         if (out.failed())
             break;
         std::string name = shown(file);
-        cli::Input in = cli::readtext(file, name, o.maxsize);
+        // among the output's own lines and in messages, quoted when it
+        // holds a control character; JSON and SARIF carry it as it is
+        std::string label = cli::quotename(name);
+        cli::Input in = cli::readtext(file, label, o.maxsize);
         std::string text = std::move(in.text);
         CheckResult r;
         if (in.fault == cli::Input::none) {
             r = checktext(text, options);
             if (r.status == CHECK_NOMEM)
-                fprintf(stderr, "quorliand: %s: %s\n", name.c_str(), r.fault.c_str());
+                fprintf(stderr, "quorliand: %s: %s\n", label.c_str(), r.fault.c_str());
         } else {
             fprintf(stderr, "quorliand: %s\n", in.why.c_str());
             r.status = EXIT_USAGE;
@@ -388,11 +392,11 @@ int run(int argc, char **argv)
             if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
                 break;
             if (headers)
-                out.put((first ? "==> " : "\n==> ") + file + " <==\n");
+                out.put((first ? "==> " : "\n==> ") + cli::quotename(file) + " <==\n");
             out.put(r.listing);
             first = false;
             break;
-        case Format::errors: out.put(errorlines(name, text, r, o.unit, o.explain, look)); break;
+        case Format::errors: out.put(errorlines(label, text, r, o.unit, o.explain, look)); break;
         case Format::json: {
             json f = face::filejson(name, text, r);
             if (r.status == EXIT_USAGE)
@@ -402,7 +406,7 @@ int run(int argc, char **argv)
         }
         case Format::sarif:
             if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
-                sarif.fault(r.status == EXIT_USAGE ? r.fault : name + ": " + r.fault);
+                sarif.fault(r.status == EXIT_USAGE ? r.fault : label + ": " + r.fault);
             else
                 sarif.add(file, text, r);
             break;
