@@ -1,7 +1,8 @@
 // An allocator that fails once, for the whole-process tests: preloaded
 // (LD_PRELOAD), it makes the N-th call of malloc, calloc or realloc, N from
-// the environment variable QUOR_FAILALLOC, return NULL with ENOMEM, and
-// passes every other call to the C library.  With QUOR_ALLOCCOUNT naming a
+// the environment variable QUOR_FAILALLOC, return NULL with ENOMEM (and the
+// calls after it, QUOR_FAILRUN in all, 1 by default), and passes every
+// other call to the C library.  With QUOR_ALLOCCOUNT naming a
 // file, the number of calls made is written there at exit.
 #include <cerrno>
 #include <cstdio>
@@ -18,14 +19,18 @@ namespace
 
 long calls = 0;
 long failat = -1; // -1: not read yet
+long failrun = 1; // calls failing in a row from failat
 
 bool failnow()
 {
     if (failat < 0) {
         const char *n = getenv("QUOR_FAILALLOC");
         failat = n != nullptr ? atol(n) : 0;
+        const char *k = getenv("QUOR_FAILRUN");
+        failrun = k != nullptr ? atol(k) : 1;
     }
-    if (++calls != failat)
+    ++calls;
+    if (failat == 0 || calls < failat || calls >= failat + failrun)
         return false;
     errno = ENOMEM;
     return true;

@@ -17,6 +17,7 @@ copies, as under the sanitizers).
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -146,29 +147,104 @@ def lspsession(binary, shim, text, failures):
     return count
 
 
+def onefault(args, names, base, run):
+    """What is wrong with a run in which memory ran out, or None: it must
+    cost one FILE only, named on standard error; the others' output is as
+    undisturbed; a JSON or SARIF document is whole.  A failure before the
+    first FILE (reading the options) may end the run with no output."""
+    err = run.stderr.decode(errors="replace")
+    if run.returncode != 3 or "memory exhausted" not in err:
+        return "not the status and message of memory exhausted"
+    if not run.stdout and err == "quorliand: memory exhausted\n":
+        return None
+    faults = [m for m in re.finditer(r"quorliand: (.*): memory exhausted.*\n", err) if m.group(1) in names]
+    lost = [m.group(1) for m in faults]
+    extra = err
+    for m in faults:
+        extra = extra.replace(m.group(0), "", 1)
+    if len(lost) != 1 and "writing the SARIF log" not in err:
+        return f"the FILEs named: {lost}"
+    if extra != base.stderr.decode(errors="replace") and "writing the SARIF log" not in err:
+        return "other messages than undisturbed"
+    if "--format=json" in args:
+        try:
+            got, want = json.loads(run.stdout), json.loads(base.stdout)
+        except ValueError:
+            return "not a JSON document"
+        if [f["file"] for f in got["files"]] != names or got["status"] != 3:
+            return "not the FILEs of the run"
+        for g, w in zip(got["files"], want["files"]):
+            if g != w and not (g["file"] in lost and g["verdict"] == "unfinished" and "memory" in g["fault"]):
+                return f"{g['file']} other than undisturbed"
+    elif "--format=sarif" in args:
+        try:
+            got, want = json.loads(run.stdout), json.loads(base.stdout)
+        except ValueError:
+            return "not a JSON document"
+        inv = got["runs"][0]["invocations"][0]
+        if inv["exitCode"] != 3 or not any("memory" in t["message"]["text"]
+                                           for t in inv.get("toolExecutionNotifications", [])):
+            return "no notification of the fault"
+        if "writing the SARIF log" in err:
+            return None
+        def uri(r):
+            return r["locations"][0]["physicalLocation"]["artifactLocation"].get("uri")
+        keep = [r for r in want["runs"][0]["results"] if not any(uri(r) and uri(r).endswith(os.path.basename(f))
+                                                                    or (not uri(r) and f == "<stdin>")
+                                                                    for f in lost)]
+        rules = [u["id"] for u in got["runs"][0]["tool"]["driver"]["rules"]]
+        if [(r["ruleId"], r["message"], r["locations"]) for r in got["runs"][0]["results"]] != \
+                [(r["ruleId"], r["message"], r["locations"]) for r in keep] or \
+                any(rules[r["ruleIndex"]] != r["ruleId"] for r in got["runs"][0]["results"]):
+            return "other results than the undisturbed FILEs'"
+    else:
+        # the listings or error lines of the other FILEs, in order
+        def parts(out):
+            if not args:
+                chunks = out.split(b"==> ")[1:]
+                return {c.split(b" <==")[0].decode(): c.rstrip(b"\n") for c in chunks}
+            d = {}
+            for line in out.splitlines():
+                f = line.split(b":")[0].decode()
+                d[f] = d.get(f, b"") + line + b"\n"
+            return d
+        got, want = parts(run.stdout), parts(base.stdout)
+        name = "-" if lost == ["<stdin>"] and not args else lost[0]
+        if {k: v for k, v in want.items() if k != name} != got:
+            return "other output for the other FILEs"
+    return None
+
+
 def main():
     binary, shim, text = sys.argv[1:4]
     modes = [[], ["--errors"], ["--format=json"], ["--format=sarif"]]
     failures = []
     total = 0
+    # Three FILEs: the text, standard input (the same text) and an accepted
+    # text, so that each output has the FILEs around the one that fails.
+    accepted = os.path.join(os.path.dirname(text), "accepted.txt")
+    files = [text, "-", accepted]
+    names = [text, "<stdin>", accepted]
     for args in modes:
         with tempfile.NamedTemporaryFile() as countfile:
             env = dict(os.environ, LD_PRELOAD=shim, QUOR_FAILALLOC="0", QUOR_ALLOCCOUNT=countfile.name)
             with open(text, "rb") as f:
-                base = subprocess.run([binary, *args], stdin=f, capture_output=True, env=env)
+                base = subprocess.run([binary, *args, *files], stdin=f, capture_output=True, env=env)
             count = int(open(countfile.name).read())
         if count < 10:
             failures.append(f"{args}: only {count} allocations counted: is the shim preloaded?")
         for n in range(1, count + 1):
             env = dict(os.environ, LD_PRELOAD=shim, QUOR_FAILALLOC=str(n))
             with open(text, "rb") as f:
-                run = subprocess.run([binary, *args], stdin=f, capture_output=True, env=env)
+                run = subprocess.run([binary, *args, *files], stdin=f, capture_output=True, env=env)
             total += 1
             same = run.returncode == base.returncode and run.stdout == base.stdout and run.stderr == base.stderr
-            nomem = run.returncode == 3 and b"memory exhausted" in run.stderr
-            if not (same or nomem):
-                failures.append(f"{args}, allocation {n} failing: exit {run.returncode}, "
-                                f"stderr {run.stderr[:200]!r}, stdout {run.stdout[-80:]!r}")
+            if same:
+                continue
+            problem = onefault(args, names, base, run)
+            if problem:
+                failures.append(f"{args}, allocation {n} failing: {problem}: exit {run.returncode}, "
+                                f"stderr {run.stderr[:200]!r}, stdout {run.stdout[-120:]!r}")
     counts = []
     for depth in (50000, 100000):
         with tempfile.TemporaryDirectory() as d:

@@ -8,6 +8,7 @@
 #include "textpos.h"
 #include "input.h"
 #include "names.h"
+#include "nomem.h"
 #include "reserve.h"
 #include "lsp.h"
 #include "render.h"
@@ -359,11 +360,11 @@ int run(int argc, char **argv)
     look.context = o.context.value_or(isatty(STDOUT_FILENO) == 1);
     long errors = 0, warnings = 0;
     face::RunJsonWriter document;
+    bool sarifnomem = false; // a fault the SARIF log could not record
     if (o.format == Format::json)
         out.put(document.open());
-    for (const std::string &file : o.files) {
-        if (out.failed())
-            break;
+    // One FILE, its output made whole before any of it is written.
+    auto check = [&](const std::string &file) {
         std::string name = shown(file);
         // among the output's own lines and in messages, quoted when it
         // holds a control character; JSON and SARIF carry it as it is
@@ -373,35 +374,26 @@ int run(int argc, char **argv)
         CheckResult r;
         if (in.fault == cli::Input::none) {
             r = checktext(text, options);
-            if (r.status == CHECK_NOMEM)
-                fprintf(stderr, "quorliand: %s: %s\n", label.c_str(), r.fault.c_str());
         } else {
-            fprintf(stderr, "quorliand: %s\n", in.why.c_str());
             r.status = EXIT_USAGE;
             r.fault = in.why;
         }
         if (o.warnings == Warnings::none)
             r.warnings.clear();
-        errors += static_cast<long>(r.diagnostics.size());
-        warnings += static_cast<long>(r.warnings.size());
-        // a warning as an error: the run's status, not the file's verdict
-        bool failed = o.warnings == Warnings::error && !r.warnings.empty();
-        status = worst(status, failed && r.status == CHECK_OK ? CHECK_SORRY : r.status);
+        std::string piece;
         switch (o.format) {
         case Format::listing:
             if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
                 break;
             if (headers)
-                out.put((first ? "==> " : "\n==> ") + cli::quotename(file) + " <==\n");
-            out.put(r.listing);
-            first = false;
+                piece = (first ? "==> " : "\n==> ") + cli::quotename(file) + " <==\n";
             break;
-        case Format::errors: out.put(errorlines(label, text, r, o.unit, o.explain, look)); break;
+        case Format::errors: piece = errorlines(label, text, r, o.unit, o.explain, look); break;
         case Format::json: {
             json f = face::filejson(name, text, r);
             if (r.status == EXIT_USAGE)
                 f["verdict"] = "unread";
-            out.put(document.file(f));
+            piece = document.file(f);
             break;
         }
         case Format::sarif:
@@ -411,11 +403,81 @@ int run(int argc, char **argv)
                 sarif.add(file, text, r);
             break;
         }
+        // nothing below allocates: the FILE is done
+        if (r.status == CHECK_NOMEM)
+            fprintf(stderr, "quorliand: %s: %s\n", label.c_str(), r.fault.c_str());
+        else if (r.status == EXIT_USAGE)
+            fprintf(stderr, "quorliand: %s\n", in.why.c_str());
+        errors += static_cast<long>(r.diagnostics.size());
+        warnings += static_cast<long>(r.warnings.size());
+        // a warning as an error: the run's status, not the file's verdict
+        bool failed = o.warnings == Warnings::error && !r.warnings.empty();
+        status = worst(status, failed && r.status == CHECK_OK ? CHECK_SORRY : r.status);
+        out.put(piece);
+        if (o.format == Format::listing && r.status != EXIT_USAGE && r.status != CHECK_NOMEM) {
+            out.put(r.listing);
+            first = false;
+        }
+    };
+    for (const std::string &file : o.files) {
+        if (out.failed())
+            break;
+        // Memory that runs out outside the check costs only its FILE: it is
+        // named, and left out of the listing and the error lines, or
+        // recorded as unfinished in JSON and SARIF; the others are checked.
+        try {
+            check(file);
+        } catch (const std::bad_alloc &) {
+            fputs("quorliand: ", stderr);
+            try {
+                fputs(cli::quotename(shown(file)).c_str(), stderr);
+            } catch (const std::bad_alloc &) {
+                cli::rawname(stderr, shown(file));
+            }
+            fputs(": memory exhausted\n", stderr);
+            status = worst(status, CHECK_NOMEM);
+            if (o.format == Format::json) {
+                out.put(document.separator());
+                cli::unfinishedjson(
+                    file == "-" ? std::string_view("<stdin>") : std::string_view(file), CHECK_NOMEM,
+                    [](void *to, std::string_view s) { static_cast<Output *>(to)->put(s); }, &out);
+            } else if (o.format == Format::sarif) {
+                try {
+                    sarif.fault(shown(file) + ": memory exhausted");
+                } catch (const std::bad_alloc &) {
+                    sarifnomem = true;
+                }
+            }
+        }
+        face::refillreserve();
     }
-    if (o.format == Format::json)
-        out.put(document.close(status) + '\n');
-    else if (o.format == Format::sarif)
-        out.put(sarif.log(status, rank(status) <= rank(CHECK_FATAL)).dump(1) + '\n');
+    // The end of the document; when even that finds no memory, the least
+    // complete document that says so.
+    if (o.format == Format::json) {
+        char tail[64];
+        int k = snprintf(tail, sizeof tail, "],\"status\":%d,\"version\":%d}\n", status,
+                         face::JSON_VERSION);
+        out.put(std::string_view(tail, k > 0 ? static_cast<size_t>(k) : 0));
+    } else if (o.format == Format::sarif) {
+        try {
+            if (sarifnomem)
+                throw std::bad_alloc();
+            out.put(sarif.log(status, rank(status) <= rank(CHECK_FATAL)).dump(1) + '\n');
+        } catch (const std::bad_alloc &) {
+            status = worst(status, CHECK_NOMEM);
+            fputs("quorliand: memory exhausted writing the SARIF log\n", stderr);
+            char log[512];
+            int k = snprintf(log, sizeof log,
+                             "{\"$schema\":\"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/"
+                             "os/schemas/sarif-schema-2.1.0.json\",\"version\":\"2.1.0\",\"runs\":"
+                             "[{\"tool\":{\"driver\":{\"name\":\"quorliand\",\"version\":\"%s\"}},"
+                             "\"invocations\":[{\"executionSuccessful\":false,\"exitCode\":%d,"
+                             "\"toolExecutionNotifications\":[{\"level\":\"error\",\"message\":"
+                             "{\"text\":\"memory exhausted\"}}]}],\"results\":[]}]}\n",
+                             QUOR_VERSION, status);
+            out.put(std::string_view(log, k > 0 ? static_cast<size_t>(k) : 0));
+        }
+    }
     if (!out.finish())
         return EXIT_WRITE;
     if (summary) {

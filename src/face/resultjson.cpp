@@ -92,9 +92,19 @@ std::string RunJsonWriter::open() const
 
 std::string RunJsonWriter::file(const json &f)
 {
+    // the separator is taken only once the object is made: a file that
+    // fails on the way leaves the document as it was
     std::string s = first ? "" : ",";
+    s += f.dump(-1, ' ', false, json::error_handler_t::replace);
     first = false;
-    return s + f.dump(-1, ' ', false, json::error_handler_t::replace);
+    return s;
+}
+
+const char *RunJsonWriter::separator() noexcept
+{
+    const char *s = first ? "" : ",";
+    first = false;
+    return s;
 }
 
 std::string RunJsonWriter::close(int status) const

@@ -51,6 +51,8 @@ class RunJsonWriter
   public:
     std::string open() const;
     std::string file(const nlohmann::json &f);
+    // What goes before the next file made by other means: "" or ",".
+    const char *separator() noexcept;
     std::string close(int status) const;
 
   private:

@@ -2,6 +2,7 @@
 #include "errorindex.h"
 #include "version.h"
 
+#include <algorithm>
 #include <cctype>
 
 using namespace quor;
@@ -50,13 +51,25 @@ json region(const TextIndex &index, const SourceRange &range)
 
 void SarifLog::add(const std::string &file, std::string_view text, const CheckResult &r)
 {
-    TextIndex index(text);
-    json artifact =
-        file == "-" ? json{{"description", {{"text", "<stdin>"}}}} : json{{"uri", fileuri(file)}};
-    for (const CheckDiagnostic &d : r.diagnostics)
-        addresult(index, artifact, d, "error");
-    for (const CheckDiagnostic &d : r.warnings)
-        addresult(index, artifact, d, "warning");
+    // All of the file's results or none: memory that runs out on the way
+    // takes back what was added.
+    size_t nresults = results.size(), nrules = rules.size();
+    try {
+        TextIndex index(text);
+        json artifact = file == "-" ? json{{"description", {{"text", "<stdin>"}}}}
+                                    : json{{"uri", fileuri(file)}};
+        for (const CheckDiagnostic &d : r.diagnostics)
+            addresult(index, artifact, d, "error");
+        for (const CheckDiagnostic &d : r.warnings)
+            addresult(index, artifact, d, "warning");
+    } catch (...) {
+        json::array_t &rs = results.get_ref<json::array_t &>();
+        rs.erase(rs.begin() + static_cast<long>(nresults), rs.end());
+        json::array_t &us = rules.get_ref<json::array_t &>();
+        us.erase(us.begin() + static_cast<long>(std::min(nrules, us.size())), us.end());
+        std::erase_if(ruleindex, [&](const auto &e) { return e.second >= static_cast<int>(nrules); });
+        throw;
+    }
 }
 
 void SarifLog::addresult(const TextIndex &index, const json &artifact, const CheckDiagnostic &d,
