@@ -81,6 +81,7 @@ struct CheckDiagnostic {
 struct CheckThesis {
     SourceRange range;  // the step
     std::string thesis; // in the text's notation
+    int reasoning = -1; // the proof it is a step of, in CheckResult::reasonings
 };
 
 // Names the text declares, and where it uses them: what an editor needs to
@@ -137,6 +138,9 @@ struct CheckResult {
     // Filled for tools; empty where not known.
     std::vector<CheckDiagnostic> warnings;
     std::vector<CheckThesis> theses;
+    // Every proof and now, in the order they open: from its first word to
+    // the end of its `end`, or to the text's end when it is never closed.
+    std::vector<SourceRange> reasonings;
     std::vector<CheckSymbol> symbols;
     std::vector<CheckReference> references;
     std::vector<CheckOutline> outline;

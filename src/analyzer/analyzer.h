@@ -6,6 +6,9 @@
 #include "../containers/containers.h"
 #include "../driver/errors.h"
 
+#include <string>
+#include <vector>
+
 namespace quor {
 
 // ---- A text's start ------------------------------------------------------
@@ -264,16 +267,25 @@ int sntlength(const StoredToken *items, int n);
 int printterm(int kind, int nbr, char *out, int size);
 
 // ---- Theses shown to a reader ----------------------------------------------
-constexpr int MAXTHESES = 4096;     // steps whose thesis is kept
-constexpr int THESISPOOL = 1 << 19; // characters of all of them
+// Records for the tools, not tables of the check: they grow with the text,
+// bounded by memory alone (a failed allocation ends the check as out of
+// memory), and the listing never reads them.
 struct ThesisEntry {
-    long from, to; // the step: its first byte and the byte after its last
-    int text;      // its thesis in thesispool, NUL-terminated
-    int len;
+    long from, to;      // the step: its first byte and the byte after its last
+    std::string thesis; // as printthesisof writes it
+    int reasoning;      // the reasoning it is a step of, in reasonings
 };
-extern ThesisEntry theses[MAXTHESES]; // entries 0..thesiscnt-1
-extern int thesiscnt;
-extern char thesispool[THESISPOOL];
+extern std::vector<ThesisEntry> theses;
+// Every proof and now, in the order they open: from the first byte of its
+// opening word to the byte after its `end`, -1 while it is open.
+struct ReasoningEntry {
+    long from, to;
+};
+extern std::vector<ReasoningEntry> reasonings;
+// A reasoning opens at byte from, or the innermost one open closes at to
+// (both only while explaining).
+void openreasoning(long from);
+void closereasoning(long to);
 // Writes the thesis held in buf as printsnt does; a thesis with nothing
 // left in it is "nothing is left to prove".
 int printthesisof(const SentenceBuffer &buf, char *out, int size);
@@ -281,6 +293,7 @@ int printthesisof(const SentenceBuffer &buf, char *out, int size);
 // thesis no error has broken, for the step [from, to).
 void notethesis(long from, long to);
 void resettheses();
+void releasetheses(); // frees what the records hold
 
 // ---- Warnings ----------------------------------------------------------------
 // Likely mistakes the listing accepts; never an error, never in the listing.
@@ -291,7 +304,7 @@ enum {
     WARN_UNUSEDAXIOM = 2003,   // an axiom never cited
     WARN_UNUSEDRESERVE = 2004, // a reservation never used
 };
-constexpr int MAXWARNS = 256; // warnings kept of one text
+// One warning's message: its words and at most two identifiers of MAXIDLEN.
 constexpr int WARNTEXT = 240; // characters of one warning's message, its NUL included
 struct WarningEntry {
     int number;
@@ -299,8 +312,8 @@ struct WarningEntry {
     long relline, relcolumn; // the earlier declaration or use, 0 for none
     char text[WARNTEXT];
 };
-extern WarningEntry warnings[MAXWARNS]; // entries 0..warncnt-1
-extern int warncnt;
+// A record for the tools as the theses are: as many as the text gives.
+extern std::vector<WarningEntry> warnings;
 // A label about to take label slot `slot`: warns when a visible label has
 // its name.
 void warnlabel(const Token &label, int slot);
@@ -317,5 +330,6 @@ void warnarity(const Token &pred, int count);
 // reservations never used.
 void finishwarnings();
 void resetwarnings();
+void releasewarnings(); // frees what the records hold
 
 } // namespace quor

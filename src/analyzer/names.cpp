@@ -14,17 +14,14 @@ namespace quor {
 namespace
 {
 
-// A note being written: cut silently at NOTESIZE - 1.
+// A note being written, as long as it needs.
 struct Text {
-    char s[NOTESIZE];
-    int len;
+    std::string s;
 };
 
 void add(Text &t, const char *s, long k)
 {
-    for (long i = 0; i < k && t.len < NOTESIZE - 1; i++)
-        t.s[t.len++] = s[i];
-    t.s[t.len] = '\0';
+    t.s.append(s, static_cast<size_t>(k));
 }
 
 void add(Text &t, const char *s)
@@ -283,7 +280,7 @@ Closed lastclosed;
 void notefor(int k, const Text &t)
 {
     if (k <= recorded())
-        appendnote(k, t.s);
+        appendnote(k, t.s.c_str());
 }
 
 } // namespace
@@ -325,7 +322,7 @@ void noteopenblocks()
         addnumber(t, pstack[p].line);
     }
     add(t, "; each `proof` and `now` needs an `end` of its own");
-    notenext(t.s);
+    notenext(t.s.c_str());
 }
 
 void noteundeclaredlabel(int entry, const Token &r, int why)

@@ -54,6 +54,8 @@ void releaseanalyzer()
     free(table);
     table = nullptr;
     resetindex();
+    releasetheses();
+    releasewarnings();
 }
 
 void resetanalyzer()

@@ -5,19 +5,30 @@
 
 namespace quor {
 
-ThesisEntry theses[MAXTHESES];
-int thesiscnt = 0;
-char thesispool[THESISPOOL];
-int thesispoolused = 0;
+std::vector<ThesisEntry> theses;
+std::vector<ReasoningEntry> reasonings;
 
 namespace
 {
 
-// Room kept in the pool for "..." of every entry still to come, so that a
-// full pool cuts theses rather than drops them.
-constexpr int CUTROOM = 4;
+std::vector<int> openreasonings; // the reasonings open, innermost last
 
 } // namespace
+
+void openreasoning(long from)
+{
+    openreasonings.push_back(static_cast<int>(reasonings.size()));
+    reasonings.push_back({from, -1});
+}
+
+void closereasoning(long to)
+{
+    if (openreasonings.empty())
+        return;
+    ReasoningEntry &e = reasonings[openreasonings.back()];
+    e.to = to < e.from ? e.from : to;
+    openreasonings.pop_back();
+}
 
 int printthesisof(const SentenceBuffer &buf, char *out, int size)
 {
@@ -36,28 +47,29 @@ int printthesisof(const SentenceBuffer &buf, char *out, int size)
 
 void notethesis(long from, long to)
 {
-    if (proofcnt < 1 || proofcnt > MAXPROOFS || thesiscnt >= MAXTHESES)
+    if (proofcnt < 1 || proofcnt > MAXPROOFS)
         return;
     const ProofEntry &e = pstack[proofcnt];
     if (e.kind != 1 || e.thesisbroken)
         return;
-    int room = THESISPOOL - thesispoolused - CUTROOM * (MAXTHESES - thesiscnt - 1);
-    if (room < CUTROOM)
-        return;
-    if (room > PRINTSIZE)
-        room = PRINTSIZE;
-    ThesisEntry &t = theses[thesiscnt++];
-    t.from = from;
-    t.to = to < from ? from : to;
-    t.text = thesispoolused;
-    t.len = printthesisof(e.thesis, thesispool + thesispoolused, room);
-    thesispoolused += t.len + 1;
+    char text[PRINTSIZE];
+    int len = printthesisof(e.thesis, text, PRINTSIZE);
+    int in = openreasonings.empty() ? -1 : openreasonings.back();
+    theses.push_back({from, to < from ? from : to, std::string(text, len > 0 ? len : 0), in});
 }
 
 void resettheses()
 {
-    thesiscnt = 0;
-    thesispoolused = 0;
+    theses.clear();
+    reasonings.clear();
+    openreasonings.clear();
+}
+
+void releasetheses()
+{
+    std::vector<ThesisEntry>().swap(theses);
+    std::vector<ReasoningEntry>().swap(reasonings);
+    std::vector<int>().swap(openreasonings);
 }
 
 } // namespace quor

@@ -9,8 +9,7 @@
 
 namespace quor {
 
-WarningEntry warnings[MAXWARNS];
-int warncnt = 0;
+std::vector<WarningEntry> warnings;
 
 namespace
 {
@@ -46,9 +45,7 @@ const char *name(int idnbr, char *buf, int size)
 
 WarningEntry *add(int number, long line, long column, Place earlier)
 {
-    if (warncnt >= MAXWARNS)
-        return nullptr;
-    WarningEntry &w = warnings[warncnt++];
+    WarningEntry &w = warnings.emplace_back();
     w.number = number;
     w.line = line;
     w.column = column;
@@ -181,7 +178,7 @@ void finishwarnings()
 
 void resetwarnings()
 {
-    warncnt = 0;
+    warnings.clear();
     for (int s = 0; s <= MAXLABELS; s++) {
         labplace[s] = {};
         labaxiom[s] = labcited[s] = false;
@@ -192,6 +189,11 @@ void resetwarnings()
     }
     for (Arity &a : arities)
         a = {0, {}, false};
+}
+
+void releasewarnings()
+{
+    std::vector<WarningEntry>().swap(warnings);
 }
 
 } // namespace quor

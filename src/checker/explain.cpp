@@ -44,20 +44,14 @@ void findorigins()
     }
 }
 
+// A note being written, as long as it needs.
 struct Note {
-    char text[NOTESIZE];
-    int len;
+    std::string text;
 };
 
-// Appends s; what does not fit ends the text in "...".
 void add(Note &n, const char *s)
 {
-    for (; *s != '\0' && n.len < NOTESIZE - 1; s++)
-        n.text[n.len++] = *s;
-    if (*s != '\0')
-        for (int d = NOTESIZE - 4; d < NOTESIZE - 1; d++)
-            n.text[d] = '.';
-    n.text[n.len] = '\0';
+    n.text += s;
 }
 
 // The basic sentence k as the text writes it.
@@ -189,7 +183,7 @@ void explaincase(int e, int cited, int entry)
     else if (fortrue != 0)
         add(n, "\nthe universal sentences true in this case were tried at the constants the "
                "justification mentions, and none of those instances is made false by the sentences of this case");
-    addnote(entry, n.text);
+    addnote(entry, n.text.c_str());
     // each cited sentence at its reference
     for (int i = 1; i <= MAXREFS && labels[i] != -1; i++) {
         int s = labels[i];
@@ -203,7 +197,7 @@ void explaincase(int e, int cited, int entry)
         Note l{};
         add(l, "cited: ");
         add(l, buf);
-        addlocation(entry, refplace[i].line, refplace[i].column, l.text);
+        addlocation(entry, refplace[i].line, refplace[i].column, l.text.c_str());
     }
 }
 

@@ -42,6 +42,7 @@ void resetcore()
 
 void releasecore()
 {
+    releaseerrors();
     releaseanalyzer();
     resetparser();
     input = std::string();
@@ -150,10 +151,9 @@ void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long 
             from = end + 1;
         }
     }
-    for (int i = 0; e.note > 0 && i < loccnt && i < MAXLOCATIONS; i++)
-        if (locations[i].entry == e.note)
-            d.locations.push_back(
-                {tokenat(locations[i].line, locations[i].column), locations[i].text});
+    for (const LocationEntry &l : locations)
+        if (e.note > 0 && l.entry == e.note)
+            d.locations.push_back({tokenat(l.line, l.column), l.text});
     if (const char *why = restrictionnote(e.errnum))
         d.notes.emplace_back(why);
     if (e.errnum == ERR_NOTACCEPTED) {
@@ -233,12 +233,15 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
         werrs(adddiagnostic);
         current = nullptr;
         r.listing = std::move(listing);
-        for (int i = 0; i < warncnt && i < MAXWARNS; i++)
-            r.warnings.push_back(warningof(warnings[i]));
-        for (int i = 0; i < thesiscnt && i < MAXTHESES; i++) {
-            const ThesisEntry &t = theses[i];
-            r.theses.push_back({{t.from, t.to}, std::string(thesispool + t.text, t.len)});
-        }
+        r.warnings.reserve(warnings.size());
+        for (const WarningEntry &w : warnings)
+            r.warnings.push_back(warningof(w));
+        r.theses.reserve(theses.size());
+        for (ThesisEntry &t : theses)
+            r.theses.push_back({{t.from, t.to}, std::move(t.thesis), t.reasoning});
+        r.reasonings.reserve(reasonings.size());
+        for (const ReasoningEntry &e : reasonings)
+            r.reasonings.push_back({e.from, e.to >= 0 ? e.to : inlen});
     } catch (const NoMemory &m) {
         r = CheckResult{};
         r.status = CHECK_NOMEM;

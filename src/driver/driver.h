@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "errors.h"
 
@@ -24,17 +25,18 @@ constexpr int MAXERRS = 100;         // limit number 6
 extern ErrorEntry errs[MAXERRS + 2]; // entries 1..errcnt; one spare for 140
 extern int errcnt;
 extern int evilerrors;
-// The notes, by the number of the entry they were added to.
-extern char notes[MAXERRS + 2][NOTESIZE];
+// The notes, by the number of the entry they were added to.  Records for
+// the tools, as the places below are: they grow as long as they need,
+// bounded by memory alone (a failed allocation ends the check as out of
+// memory), and the listing never reads them.
+extern std::string notes[MAXERRS + 2];
 // The places entries concern, by the number of the entry as with notes.
-constexpr int MAXLOCATIONS = 400;
 struct LocationEntry {
     int entry; // the entry's number when it was recorded
     long line, column;
-    char text[LOCTEXT];
+    std::string text;
 };
-extern LocationEntry locations[MAXLOCATIONS]; // entries 0..loccnt-1
-extern int loccnt;
+extern std::vector<LocationEntry> locations;
 // What an error of a check that a restriction abandoned tells a reader,
 // nullptr for other errors.
 const char *restrictionnote(int n);
@@ -47,6 +49,8 @@ const char *errmessage(int n); // the catalogue text, nullptr for none
 bool abandons(int n);
 // Puts the error list and its counters back as a fresh process has them.
 void reseterrors();
+// Frees what the notes and places hold.
+void releaseerrors();
 
 // ---- Listing -------------------------------------------------------------
 // The listing is written into `listing`.

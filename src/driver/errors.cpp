@@ -12,10 +12,9 @@
 namespace quor {
 
 ErrorEntry errs[MAXERRS + 2];
-char notes[MAXERRS + 2][NOTESIZE];
-static char pending[NOTESIZE]; // the note of the next entry, empty for none
-LocationEntry locations[MAXLOCATIONS];
-int loccnt = 0;
+std::string notes[MAXERRS + 2];
+static std::string pending; // the note of the next entry, empty for none
+std::vector<LocationEntry> locations;
 int errcnt = 0;
 int errnum = 0;
 int evilerrors = 0;
@@ -26,13 +25,21 @@ bool explaining = true;
 void reseterrors()
 {
     memset(errs, 0, sizeof errs);
-    pending[0] = '\0';
-    loccnt = 0;
+    pending.clear();
+    locations.clear();
     errcnt = 0;
     errnum = 0;
     evilerrors = 0;
     thesiserrors = 0;
     noninfererrs = 0;
+}
+
+void releaseerrors()
+{
+    for (std::string &n : notes)
+        std::string().swap(n);
+    std::string().swap(pending);
+    std::vector<LocationEntry>().swap(locations);
 }
 
 [[noreturn]] void stoprun()
@@ -152,20 +159,15 @@ static void storeentry(long line, long column, int n)
     }
     errcnt++;
     errs[errcnt] = {line, column, n, stmtstart, stmtend(), 0};
-    if (pending[0] != '\0') {
-        addnote(errcnt, pending);
-        pending[0] = '\0';
+    if (!pending.empty()) {
+        addnote(errcnt, pending.c_str());
+        pending.clear();
     }
 }
 
 void notenext(const char *text)
 {
-    int n = 0;
-    while (text != nullptr && text[n] != '\0' && n < NOTESIZE - 1) {
-        pending[n] = text[n];
-        n++;
-    }
-    pending[n] = '\0';
+    pending = text != nullptr ? text : "";
 }
 
 int recorded()
@@ -177,16 +179,7 @@ void addnote(int k, const char *text)
 {
     if (k < 1 || k > errcnt || k > MAXERRS + 1 || text == nullptr)
         return;
-    char *to = notes[k];
-    int n = 0;
-    while (text[n] != '\0' && n < NOTESIZE - 1) {
-        to[n] = text[n];
-        n++;
-    }
-    if (text[n] != '\0')
-        for (int d = n - 3; d < n; d++)
-            to[d] = '.';
-    to[n] = '\0';
+    notes[k] = text;
     errs[k].note = k;
 }
 
@@ -194,44 +187,23 @@ void appendnote(int k, const char *text)
 {
     if (k < 1 || k > errcnt || k > MAXERRS + 1 || text == nullptr)
         return;
-    if (errs[k].note != k || notes[k][0] == '\0') {
+    if (errs[k].note != k || notes[k].empty()) {
         addnote(k, text);
         return;
     }
-    char *to = notes[k];
-    int n = static_cast<int>(strlen(to));
-    if (n < NOTESIZE - 1)
-        to[n++] = '\n';
-    int i = 0;
-    while (text[i] != '\0' && n < NOTESIZE - 1)
-        to[n++] = text[i++];
-    if (text[i] != '\0')
-        for (int d = n - 3; d < n; d++)
-            to[d] = '.';
-    to[n] = '\0';
+    notes[k] += '\n';
+    notes[k] += text;
 }
 
 void addlocation(int k, long line, long column, const char *text)
 {
-    if (k < 1 || k > errcnt || loccnt >= MAXLOCATIONS || text == nullptr)
+    if (k < 1 || k > errcnt || k > MAXERRS + 1 || text == nullptr)
         return;
     if (errs[k].note != k) { // an entry with places and no note yet
-        notes[k][0] = '\0';
+        notes[k].clear();
         errs[k].note = k;
     }
-    LocationEntry &l = locations[loccnt++];
-    l.entry = k;
-    l.line = line;
-    l.column = column;
-    int n = 0;
-    while (text[n] != '\0' && n < LOCTEXT - 1) {
-        l.text[n] = text[n];
-        n++;
-    }
-    if (text[n] != '\0')
-        for (int d = n - 3; d < n; d++)
-            l.text[d] = '.';
-    l.text[n] = '\0';
+    locations.push_back({k, line, column, text});
 }
 
 const char *restrictionnote(int n)

@@ -79,16 +79,16 @@ void adderrs(long line, long column);
 // has a higher number.
 int recorded();
 // Explanations for a reader, never in the listing: text becomes the note
-// of entry k (a number recorded() gave), cut with "..." to NOTESIZE - 1
-// characters.  A line end in it separates two notes.
+// of entry k (a number recorded() gave), whole.  A line end in it separates
+// two notes.  NOTESIZE is the room of the buffers the layers write a piece
+// of a note into.
 constexpr int NOTESIZE = 1600;
 void addnote(int k, const char *text);
 // The same, after the note entry k has already, as a further note.
 void appendnote(int k, const char *text);
 // A place in the text entry k (a number recorded() gave) concerns, the
-// token at line and column, with what there is to say of it; a bounded
-// number of them is kept, each text cut with "..." to LOCTEXT - 1.
-constexpr int LOCTEXT = 240;
+// token at line and column, with what there is to say of it; every one is
+// kept, its text whole.
 void addlocation(int k, long line, long column, const char *text);
 // text becomes the note of the next entry recorded, for an error that ends
 // the check as it is recorded; an error not recorded drops it.

@@ -1,4 +1,5 @@
 #include "resultjson.h"
+#include "thesis.h"
 
 #include <utility>
 
@@ -75,6 +76,13 @@ json filejson(std::string_view file, std::string_view text, const CheckResult &r
                       {"end", positionjson(index, t.range.end)},
                       {"thesis", utf8(t.thesis)}});
     f["theses"] = std::move(ts);
+    // where each thesis is the one at the cursor (thesis.h)
+    json at = json::array();
+    for (const ThesisSpan &s : thesisspans(r))
+        at.push_back({{"start", positionjson(index, s.start)},
+                      {"end", positionjson(index, s.end)},
+                      {"thesis", s.thesis}});
+    f["thesisAt"] = std::move(at);
     return f;
 }
 

@@ -3,7 +3,8 @@
 //
 // One file's object:
 //   {"file", "status", "verdict", "listing", ["listingBase64"], ["fault"],
-//    "diagnostics": [D...], "warnings": [D...], "theses": [T...]}
+//    "diagnostics": [D...], "warnings": [D...], "theses": [T...],
+//    "thesisAt": [S...]}
 // a diagnostic D:
 //   {"line", "column", "number", "message", "severity", "start", "end",
 //    "related": [string...], "notes": [string...]}
@@ -11,7 +12,9 @@
 // every 8 columns) and "start"/"end" positions {"offset", "line",
 // "character"}: a byte offset into the text, a 0-based line and a 0-based
 // column in UTF-16 code units, as editors and the language server protocol
-// count them; a thesis T: {"start", "end", "thesis"}.
+// count them; a thesis T: {"start", "end", "thesis"}.  "thesisAt" gives
+// where each thesis is the one at the cursor (thesis.h): stretches
+// {"start", "end", "thesis"} with the index of the thesis in "theses".
 //
 // Strings are valid UTF-8: bytes that are not are replaced by U+FFFD, and a
 // listing that is not valid UTF-8 is also given unchanged as listingBase64.

@@ -7,6 +7,7 @@
 #include "jsontext.h"
 #include "reserve.h"
 #include "textpos.h"
+#include "thesis.h"
 
 #include <quorliand/check.h>
 #include "version.h"
@@ -752,32 +753,8 @@ json Server::State::hover(const json &params)
             value = code(sym.name + (sym.type.empty() ? "" : " being " + sym.type)) + "\n\n" +
                     kindname(sym.kind);
     }
-    // The thesis that remains at the position: the one after the last step
-    // that ends before it.
-    const CheckThesis *best = nullptr;
-    for (const CheckThesis &t : r.theses)
-        if (t.range.end <= off &&
-            (!best || t.range.end > best->range.end ||
-             (t.range.end == best->range.end && t.range.start >= best->range.start)))
-            best = &t;
-    if (best && !r.outline.empty()) {
-        // Only inside the reasoning that holds that step.
-        std::function<const CheckOutline *(const std::vector<CheckOutline> &)> innermost =
-            [&](const std::vector<CheckOutline> &items) -> const CheckOutline * {
-            for (const CheckOutline &o : items)
-                if (inside(o.range, off)) {
-                    const CheckOutline *in = innermost(o.children);
-                    if (in)
-                        return in;
-                    if (o.kind == OUTLINE_PROOF || o.kind == OUTLINE_NOW)
-                        return &o;
-                }
-            return nullptr;
-        };
-        const CheckOutline *reasoning = innermost(r.outline);
-        if (!reasoning || !inside(reasoning->range, best->range.start))
-            best = nullptr;
-    }
+    // The thesis that remains at the position, as every face shows it.
+    const CheckThesis *best = face::thesisat(r, off);
     if (best) {
         if (!value.empty())
             value += markdown ? "\n\n---\n\n" : "\n\n";

@@ -198,6 +198,8 @@ static constexpr RuleActions makeactions()
     t.of[46] = t.of[48] = [](Token *r, Token *) {
         addproof(r[0], 0, 0);
         clear(fsnt);
+        if (explaining)
+            openreasoning(textoffset(r[0].line, r[0].column));
         idxopen(IDX_NOW);
     };
     // 47 diffuse_statement: "now" now_mark reasoning end_marker
@@ -255,18 +257,25 @@ static constexpr RuleActions makeactions()
         addproof(r[0], 1, lflag ? 1 : 0);
         lflag = 0;
         // the thesis the proof begins with, at "proof"
-        if (explaining)
-            notethesis(textoffset(r[0].line, r[0].column), shiftedend());
+        if (explaining) {
+            long at = textoffset(r[0].line, r[0].column);
+            openreasoning(at);
+            notethesis(at, shiftedend());
+        }
         idxopen(IDX_PROOF);
     };
     // 64 end_marker: "end"
     t.of[64] = [](Token *r, Token *) {
         delproof(r[1]);
+        if (explaining)
+            closereasoning(shiftedend());
         idxclose();
     };
     // 65 end_marker: (empty)
     t.of[65] = [](Token *, Token *) {
         prooferr();
+        if (explaining)
+            closereasoning(shiftedend());
         idxclose();
     };
     // 66 reasoning_open: (empty)

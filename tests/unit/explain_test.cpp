@@ -146,8 +146,9 @@ TEST(Explain, NotAcceptedPointsAtWhatItCites)
     EXPECT_EQ(got, expected);
 }
 
-// A case too long for its note is cut with "...", not dropped.
-TEST(Explain, ALongCaseIsCut)
+// A case longer than any fixed buffer is kept whole: the notes are records
+// for the tools, bounded by memory alone.
+TEST(Explain, ALongCaseIsWhole)
 {
     // 19 true conjuncts cited, a false statement
     std::string text = "environ\nA1: ";
@@ -156,9 +157,12 @@ TEST(Explain, ALongCaseIsCut)
     text += "\nbegin\nZ[] by A1;\n";
     std::vector<std::string> notes = notesof(text, 99);
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0].size(), 1599u);
+    EXPECT_GT(notes[0].size(), 19u * 80u);
     EXPECT_EQ(notes[0].substr(0, 18), "in the case where ");
-    EXPECT_EQ(notes[0].substr(notes[0].size() - 3), "...");
+    for (int i = 0; i < 19; i++)
+        EXPECT_NE(notes[0].find(std::string(80, static_cast<char>('A' + i)) + "[]"), std::string::npos)
+            << "conjunct " << i;
+    EXPECT_EQ(notes[0].find("..."), std::string::npos);
 }
 
 TEST(Explain, RestrictionsSayWhatEndedTheCheck)

@@ -11,6 +11,7 @@ import { lintKeymap, setDiagnostics, lintGutter } from "@codemirror/lint";
 import { searchKeymap, highlightSelectionMatches } from "@codemirror/search";
 import { bracketMatching } from "@codemirror/language";
 import { quorLanguage, quorHighlight, quorTheme } from "./lang.js";
+import { docpos, thesisat } from "./thesis.js";
 import { encodeBytes, fragmentBytes, shareFragment, isShareFragment, inflate } from "./share.js";
 import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
@@ -50,6 +51,9 @@ state.settled = () =>
     if (!state.pending && !state.busy && state.shown === state.latest) resolve();
     else state.waiters.push(resolve);
   });
+
+// The thesis the page shows with the cursor at editor position head.
+state.thesisat = (head) => thesisat(view.state.doc, state.result, head);
 
 function settle() {
   state.shown = state.latest;
@@ -200,13 +204,6 @@ function b64bytes(s) {
   return out;
 }
 
-// The editor position of a result position: its line (0-based) and UTF-16
-// column, kept within the line.
-function docpos(doc, p) {
-  if (p.line >= doc.lines) return doc.length;
-  const line = doc.line(Math.max(0, p.line) + 1);
-  return Math.min(line.from + Math.max(0, p.character), line.to);
-}
 
 // Puts the listing into its pane.  A long one goes in blocks of lines that
 // the browser lays out only when they are scrolled into view; the pane's
@@ -273,7 +270,6 @@ function show(r) {
   showlisting(listing);
   $("download").disabled = false;
   showerrors(r);
-  state.words = r.theses && r.theses.length ? reasoningwords(view.state.doc.toString()) : [];
   showthesis();
   // from the start of the page's navigation
   if (state.firstVerdictMs === null) state.firstVerdictMs = performance.now();
@@ -324,49 +320,12 @@ function fill(ul, heading, ds) {
   heading.hidden = ds.length === 0;
 }
 
-// The thesis that remains at the cursor inside a reasoning: that after the
-// last step finished before it, in the innermost reasoning open there.
+// The thesis that remains at the cursor inside a reasoning (thesis.js).
 function showthesis() {
   const box = $("thesis");
-  const r = state.result;
-  const theses = (r && r.theses) || [];
-  const head = view.state.selection.main.head;
-  const text = theses.length ? thesisat(view.state.doc, theses, state.words || [], head) : null;
+  const text = thesisat(view.state.doc, state.result, view.state.selection.main.head);
   box.hidden = text === null;
   $("thesis-text").textContent = text || "";
-}
-
-function thesisat(doc, theses, words, head) {
-  const events = [];
-  for (const w of words) if (w.pos < head) events.push({ pos: w.pos, order: 0, open: w.open });
-  for (const th of theses) {
-    const at = docpos(doc, th.end);
-    if (at <= head) events.push({ pos: at, order: 1, thesis: th.thesis });
-  }
-  events.sort((a, b) => a.pos - b.pos || a.order - b.order);
-  const stack = [];
-  for (const e of events) {
-    if (e.order === 0) {
-      if (e.open) stack.push(null);
-      else stack.pop();
-    } else if (stack.length) {
-      stack[stack.length - 1] = e.thesis;
-    }
-  }
-  return stack.length ? stack[stack.length - 1] : null;
-}
-
-// Where reasonings open ("proof", "now") and close ("end") in the text,
-// outside comments and the lines a listing adds.
-function reasoningwords(text) {
-  const words = [];
-  const re = /==[^\n]*|^(?:!!|\*\*)[^\n]*|[A-Za-z0-9_]+'*/gm;
-  for (let m; (m = re.exec(text)); ) {
-    const w = m[0];
-    if (w === "proof" || w === "now") words.push({ pos: m.index, open: true });
-    else if (w === "end") words.push({ pos: m.index, open: false });
-  }
-  return words;
 }
 
 // --- the text

@@ -15,6 +15,7 @@ import http from "node:http";
 import { serve } from "./serve.mjs";
 import { learn } from "./learn.mjs";
 import { reference } from "./reference.mjs";
+import { hovertheses } from "./hover.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
@@ -126,7 +127,7 @@ const shown = (page) =>
 
 // Opens `bytes` through its share link and compares the page with the
 // native binary.
-async function compare(page, name, bytes) {
+async function compare(page, name, bytes, walk = false) {
   await page.evaluate((h) => {
     location.hash = h;
   }, "#src=" + b64url(bytes));
@@ -154,11 +155,34 @@ async function compare(page, name, bytes) {
   if (valid) {
     check(got.listing === want.listing.toString("utf8"), `${name}: listing`, firstdiff(want.listing.toString("utf8"), got.listing));
     check(got.text === bytes.toString("utf8"), `${name}: the editor holds the text as it is`);
+    if (walk) await walkthesis(page, name, got.text);
   } else {
     // bytes that are not UTF-8: checked as they are, shown with U+FFFD, downloaded exactly
     check(got.exact !== null && Buffer.from(got.exact).equals(want.listing), `${name}: listing bytes`);
     check(got.listing === new TextDecoder().decode(want.listing), `${name}: listing shown`);
   }
+}
+
+// The thesis the page shows with the cursor at every position of its text
+// must be the thesis of the language server's hover there.
+let walked = 0;
+async function walkthesis(page, name, text) {
+  const walk = await page.evaluate(() => {
+    const q = window.quorPlayground;
+    const doc = q.view.state.doc;
+    const out = [];
+    for (let h = 0; h <= doc.length; h++) {
+      const l = doc.lineAt(h);
+      out.push([l.number - 1, h - l.from, q.thesisat(h)]);
+    }
+    return out;
+  });
+  const served = await hovertheses(bin, text, walk.map(([line, character]) => ({ line, character })));
+  const bad = walk.findIndex((w, i) => w[2] !== served[i]);
+  check(bad < 0, `${name}: the page's thesis at the cursor is the server's hover thesis at every position`,
+    bad < 0 ? "" : `at ${walk[bad][0] + 1}:${walk[bad][1] + 1}: page ${JSON.stringify(walk[bad][2])}, server ${JSON.stringify(served[bad])}`);
+  walked += walk.length;
+  return walk;
 }
 
 function firstdiff(a, b) {
@@ -172,8 +196,39 @@ const verbose = process.env.QUOR_VERBOSE ? (m) => console.log(`  [${((Date.now()
 
 // 1. every case file and example on the site, and a few on the single file
 const page = await open(base + "index.html");
-for (const t of texts.slice(0, Number(process.env.QUOR_LIMIT || texts.length))) await compare(page, path.relative(root, t), fs.readFileSync(t));
+for (const t of texts.slice(0, Number(process.env.QUOR_LIMIT || texts.length))) await compare(page, path.relative(root, t), fs.readFileSync(t), true);
 console.log(`site: ${Math.min(texts.length, Number(process.env.QUOR_LIMIT || texts.length))} texts compared with the native listings`);
+console.log(`thesis at the cursor: the page and the server's hover agree at all ${walked} positions`);
+
+// 1b. a 6,000-step accepted text: a thesis for every step, in the record,
+// in the page and in the hover
+{
+  const lines = ["environ", "  A: P[]", "begin"];
+  const steps = [];
+  for (let p = 0; p < 200; p++) {
+    lines.push("  P[] proof");
+    for (let s = 0; s < 30; s++) {
+      steps.push(lines.length);
+      lines.push(s < 29 ? "    P[] by A;" : "    thus P[] by A;");
+    }
+    lines.push("  end;");
+  }
+  lines.push("  P[] by A", "");
+  const text = lines.join("\n");
+  const record = nativejson(Buffer.from(text));
+  check(record.status === 0, "6000 steps: accepted", String(record.status));
+  // each step: a thesis whose range ends at the step's end
+  const ends = new Set(record.theses.map((t) => `${t.end.line}:${t.end.character}`));
+  const missing = steps.filter((l) => !ends.has(`${l}:${lines[l].lastIndexOf(";")}`));
+  check(steps.length === 6000 && missing.length === 0, "6000 steps: the record has the thesis after every step", `${missing.length} missing, the first at line ${missing[0] + 1}`);
+  await compare(page, "6000 steps", Buffer.from(text));
+  const walk = await walkthesis(page, "6000 steps", text);
+  // the cursor at the end of every step's line: a thesis shown there
+  const at = new Map(walk.map(([l, c, t]) => [`${l}:${c}`, t]));
+  const unshown = steps.filter((l) => !at.get(`${l}:${lines[l].length}`));
+  check(unshown.length === 0, "6000 steps: the page and the hover show a thesis after every step", `${unshown.length} without, the first at line ${unshown[0] + 1}`);
+  console.log("6000 steps: a thesis after every step in the record, the page and the hover");
+}
 
 const offline = await open(pathToFileURL(path.join(site, "quorliand.html")).href + "#src=" + b64url(fs.readFileSync(path.join(root, "examples", "mistakes.quor"))));
 {
