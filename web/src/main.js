@@ -303,16 +303,31 @@ function fill(ul, heading, ds) {
       p.textContent = note;
       li.appendChild(p);
     }
-    // the error index's entry for its number, as docs/errors.md has it
+    // the error index's entry for its number, as docs/errors.md has it,
+    // behind a button that shows it (filled when first shown: a keystroke
+    // that changes the errors pays for no entry, and a <details> element
+    // here would cost the page a new layout of the listing on every check)
     if (errorindex[d.number]) {
-      const more = document.createElement("details");
+      const more = document.createElement("div");
       more.className = "error-entry";
-      const sum = document.createElement("summary");
+      const sum = document.createElement("button");
+      sum.type = "button";
+      sum.className = "entry-toggle";
+      sum.setAttribute("aria-expanded", "false");
       sum.textContent = `About ${d.number >= 2000 ? "warning" : "error"} ${d.number}`;
+      let body = null;
+      sum.addEventListener("click", () => {
+        if (!body) {
+          body = document.createElement("div");
+          body.className = "entry";
+          body.innerHTML = errorindex[d.number];
+          body.hidden = true;
+          more.appendChild(body);
+        }
+        body.hidden = !body.hidden;
+        sum.setAttribute("aria-expanded", String(!body.hidden));
+      });
       more.appendChild(sum);
-      const body = document.createElement("div");
-      body.innerHTML = errorindex[d.number];
-      more.appendChild(body);
       li.appendChild(more);
     }
     ul.appendChild(li);
@@ -448,7 +463,6 @@ function flushkeep(now = false) {
   const { kept, ...rec } = current;
   current.kept = keep(rec);
   current.entry = rec.entry;
-  state.onkeep && state.onkeep(current);
 }
 
 // An edit: the text is kept (a moment later, once per burst of keys), an

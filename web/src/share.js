@@ -72,7 +72,7 @@ export async function inflate(bytes, limit = MAX_LINK_TEXT) {
     return await drain(through(bytes, new DecompressionStream("deflate-raw")), limit);
   } catch (e) {
     if (e.message && e.message.startsWith("the link")) throw e;
-    throw new Error("the link's compressed text is damaged");
+    throw new Error("the compressed text is damaged");
   }
 }
 

@@ -405,7 +405,12 @@ await page.bringToFront();
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   const notes = await page.$$eval("#errors .note", (es) => es.map((e) => e.textContent));
   check(notes.some((n) => n.startsWith("in the case where")), "explanations: the case not refuted stands under a Not accepted", notes.join("\n"));
-  const entries = await page.$$eval("#errors details.error-entry", (es) => es.map((e) => e.textContent));
+  const entries = await page.$$eval("#errors .error-entry", (es) =>
+    es.map((e) => {
+      e.querySelector("button").click();
+      return e.textContent;
+    }),
+  );
   check(entries.length > 0 && entries.some((t) => t.includes("About error 71") && t.includes("Example:")),
     "the error index: each error links its entry, with the example", entries.slice(0, 2).join("\n"));
   await page.screenshot({ path: path.join(site, "screenshot.png") });
