@@ -10,6 +10,7 @@
 #include "names.h"
 #include "nomem.h"
 #include "reserve.h"
+#include "jobs.h"
 #include "lsp.h"
 #include "render.h"
 #include "version.h"
@@ -79,6 +80,8 @@ const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
                      "      --max-size=SIZE    check no FILE larger than SIZE bytes (K, M, G:\n"
                      "                         times 1024, 1024^2, 1024^3; default 256M), nor\n"
                      "                         take a larger message with --lsp\n"
+                     "  -j, --jobs=N           check the FILEs in N worker processes (0: one\n"
+                     "                         per processor; default 1), the output the same\n"
                      "  --                     end of the options; the FILEs follow\n"
                      "\n"
                      "With several FILEs each listing is preceded by a line ==> FILE <==.\n"
@@ -103,6 +106,7 @@ struct Options {
     render::Color color = render::Color::automatic;
     Warnings warnings = Warnings::show;
     long maxsize = cli::DEFAULT_MAXSIZE; // the largest FILE, or frame of --lsp
+    int jobs = 1;                        // worker processes for the FILEs (-j)
 };
 
 // How bad a status is, for the run's status: the worst of its files'.
@@ -184,6 +188,7 @@ Options parse(int argc, char **argv)
         EXPLAIN_ERROR,
         MAX_SIZE
     };
+    constexpr long MAX_JOBS = 4096;
     static const option longs[] = {{"errors", no_argument, nullptr, 'e'},
                                    {"format", required_argument, nullptr, 'f'},
                                    {"column-unit", required_argument, nullptr, COLUMN_UNIT},
@@ -198,6 +203,7 @@ Options parse(int argc, char **argv)
                                    {"warnings", required_argument, nullptr, WARNINGS},
                                    {"explain-error", required_argument, nullptr, EXPLAIN_ERROR},
                                    {"max-size", required_argument, nullptr, MAX_SIZE},
+                                   {"jobs", required_argument, nullptr, 'j'},
                                    {nullptr, 0, nullptr, 0}};
     static const std::map<std::string, Format> formats = {{"listing", Format::listing},
                                                           {"errors", Format::errors},
@@ -212,7 +218,7 @@ Options parse(int argc, char **argv)
     const char *explainerror = nullptr;
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":ef:hV", longs, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":ef:hVj:", longs, nullptr)) != -1) {
         switch (c) {
         case 'e': o.format = Format::errors; break;
         case 'f': {
@@ -257,6 +263,15 @@ Options parse(int argc, char **argv)
             break;
         }
         case EXPLAIN_ERROR: explainerror = optarg; break;
+        case 'j': {
+            char *end = nullptr;
+            errno = 0;
+            long n = std::isdigit(static_cast<unsigned char>(*optarg)) ? strtol(optarg, &end, 10) : -1;
+            if (n < 0 || *end != '\0' || errno != 0 || n > MAX_JOBS)
+                usageerror("invalid number of jobs '" + std::string(optarg) + "'");
+            o.jobs = n == 0 ? cli::processors() : static_cast<int>(n);
+            break;
+        }
         case MAX_SIZE: {
             std::optional<long> n = cli::parsesize(optarg);
             if (!n)
@@ -361,96 +376,146 @@ int run(int argc, char **argv)
     long errors = 0, warnings = 0;
     face::RunJsonWriter document;
     bool sarifnomem = false; // a fault the SARIF log could not record
-    if (o.format == Format::json)
-        out.put(document.open());
-    // One FILE, its output made whole before any of it is written.
-    auto check = [&](const std::string &file) {
+    // One FILE's share of the output, made whole before any of it is
+    // written (jobs.h): by this process, or under -j by a worker, which
+    // gives the SARIF results as a part of a log of their own.
+    bool here = o.jobs <= 1 || o.files.size() <= 1;
+    auto piece = [&](const std::string &file, std::string_view text, CheckResult &r) {
+        cli::Piece p;
         std::string name = shown(file);
         // among the output's own lines and in messages, quoted when it
         // holds a control character; JSON and SARIF carry it as it is
         std::string label = cli::quotename(name);
-        cli::Input in = cli::readtext(file, label, o.maxsize);
-        std::string text = std::move(in.text);
-        CheckResult r;
-        if (in.fault == cli::Input::none) {
-            r = checktext(text, options);
-        } else {
-            r.status = EXIT_USAGE;
-            r.fault = in.why;
-        }
         if (o.warnings == Warnings::none)
             r.warnings.clear();
-        std::string piece;
         switch (o.format) {
         case Format::listing:
             if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
                 break;
             if (headers)
-                piece = (first ? "==> " : "\n==> ") + cli::quotename(file) + " <==\n";
+                p.head = "==> " + cli::quotename(file) + " <==\n";
+            p.out = std::move(r.listing);
             break;
-        case Format::errors: piece = errorlines(label, text, r, o.unit, o.explain, look); break;
+        case Format::errors: p.out = errorlines(label, text, r, o.unit, o.explain, look); break;
         case Format::json: {
             json f = face::filejson(name, text, r);
             if (r.status == EXIT_USAGE)
                 f["verdict"] = "unread";
-            piece = document.file(f);
+            p.out = f.dump(-1, ' ', false, json::error_handler_t::replace);
             break;
         }
-        case Format::sarif:
+        case Format::sarif: {
+            face::SarifLog one;
+            face::SarifLog &log = here ? sarif : one;
             if (r.status == EXIT_USAGE || r.status == CHECK_NOMEM)
-                sarif.fault(r.status == EXIT_USAGE ? r.fault : label + ": " + r.fault);
+                log.fault(r.status == EXIT_USAGE ? r.fault : label + ": " + r.fault);
             else
-                sarif.add(file, text, r);
+                log.add(file, text, r);
+            if (!here)
+                p.sarif = one.part();
             break;
         }
-        // nothing below allocates: the FILE is done
+        }
         if (r.status == CHECK_NOMEM)
-            fprintf(stderr, "quorliand: %s: %s\n", label.c_str(), r.fault.c_str());
+            p.err = "quorliand: " + label + ": " + r.fault + "\n";
         else if (r.status == EXIT_USAGE)
-            fprintf(stderr, "quorliand: %s\n", in.why.c_str());
-        errors += static_cast<long>(r.diagnostics.size());
-        warnings += static_cast<long>(r.warnings.size());
+            p.err = "quorliand: " + r.fault + "\n";
+        p.errors = static_cast<long>(r.diagnostics.size());
+        p.warnings = static_cast<long>(r.warnings.size());
         // a warning as an error: the run's status, not the file's verdict
         bool failed = o.warnings == Warnings::error && !r.warnings.empty();
-        status = worst(status, failed && r.status == CHECK_OK ? CHECK_SORRY : r.status);
-        out.put(piece);
-        if (o.format == Format::listing && r.status != EXIT_USAGE && r.status != CHECK_NOMEM) {
-            out.put(r.listing);
-            first = false;
-        }
+        p.status = failed && r.status == CHECK_OK ? CHECK_SORRY : r.status;
+        return p;
     };
-    for (const std::string &file : o.files) {
-        if (out.failed())
+    cli::Jobs jobs;
+    jobs.files = o.files.size();
+    jobs.workers = o.jobs;
+    jobs.local = [&](size_t i) { return o.files[i] == "-"; };
+    jobs.make = [&](size_t i) {
+        const std::string &file = o.files[i];
+        cli::Input in = cli::readtext(file, cli::quotename(shown(file)), o.maxsize);
+        CheckResult r;
+        if (in.fault == cli::Input::none) {
+            r = checktext(in.text, options);
+        } else {
+            r.status = EXIT_USAGE;
+            r.fault = in.why;
+        }
+        return piece(file, in.text, r);
+    };
+    // a worker that ended without the file's piece
+    jobs.lost = [&](size_t i, const std::string &why) {
+        CheckResult r;
+        r.status = CHECK_NOMEM;
+        r.fault = why;
+        return piece(o.files[i], "", r);
+    };
+    // nothing here allocates: the FILE is done
+    jobs.take = [&](size_t, cli::Piece &p) {
+        if (!p.err.empty())
+            fwrite(p.err.data(), 1, p.err.size(), stderr);
+        errors += p.errors;
+        warnings += p.warnings;
+        status = worst(status, p.status);
+        switch (o.format) {
+        case Format::listing:
+            if (p.status == EXIT_USAGE || p.status == CHECK_NOMEM)
+                break;
+            if (headers && !first)
+                out.put("\n");
+            out.put(p.head);
+            out.put(p.out);
+            first = false;
             break;
-        // Memory that runs out outside the check costs only its FILE: it is
-        // named, and left out of the listing and the error lines, or
-        // recorded as unfinished in JSON and SARIF; the others are checked.
-        try {
-            check(file);
-        } catch (const std::bad_alloc &) {
-            fputs("quorliand: ", stderr);
-            try {
-                fputs(cli::quotename(shown(file)).c_str(), stderr);
-            } catch (const std::bad_alloc &) {
-                cli::rawname(stderr, shown(file));
-            }
-            fputs(": memory exhausted\n", stderr);
-            status = worst(status, CHECK_NOMEM);
-            if (o.format == Format::json) {
-                out.put(document.separator());
-                cli::unfinishedjson(
-                    file == "-" ? std::string_view("<stdin>") : std::string_view(file), CHECK_NOMEM,
-                    [](void *to, std::string_view s) { static_cast<Output *>(to)->put(s); }, &out);
-            } else if (o.format == Format::sarif) {
+        case Format::errors: out.put(p.out); break;
+        case Format::json:
+            out.put(document.separator());
+            out.put(p.out);
+            break;
+        case Format::sarif:
+            if (!p.sarif.is_null()) {
                 try {
-                    sarif.fault(shown(file) + ": memory exhausted");
+                    sarif.merge(std::move(p.sarif));
                 } catch (const std::bad_alloc &) {
                     sarifnomem = true;
                 }
             }
+            break;
         }
         face::refillreserve();
-    }
+        return !out.failed();
+    };
+    // Memory that runs out outside the check costs only its FILE: it is
+    // named, and left out of the listing and the error lines, or recorded as
+    // unfinished in JSON and SARIF; the others are checked.
+    jobs.nomem = [&](size_t i) {
+        const std::string &file = o.files[i];
+        fputs("quorliand: ", stderr);
+        try {
+            fputs(cli::quotename(shown(file)).c_str(), stderr);
+        } catch (const std::bad_alloc &) {
+            cli::rawname(stderr, shown(file));
+        }
+        fputs(": memory exhausted\n", stderr);
+        status = worst(status, CHECK_NOMEM);
+        if (o.format == Format::json) {
+            out.put(document.separator());
+            cli::unfinishedjson(
+                file == "-" ? std::string_view("<stdin>") : std::string_view(file), CHECK_NOMEM,
+                [](void *to, std::string_view s) { static_cast<Output *>(to)->put(s); }, &out);
+        } else if (o.format == Format::sarif) {
+            try {
+                sarif.fault(shown(file) + ": memory exhausted");
+            } catch (const std::bad_alloc &) {
+                sarifnomem = true;
+            }
+        }
+        face::refillreserve();
+        return !out.failed();
+    };
+    if (o.format == Format::json)
+        out.put(document.open());
+    cli::runjobs(jobs);
     // The end of the document; when even that finds no memory, the least
     // complete document that says so.
     if (o.format == Format::json) {

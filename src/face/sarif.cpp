@@ -142,4 +142,23 @@ json SarifLog::log(int status, bool successful) const
             {"runs", json::array({run})}};
 }
 
+json SarifLog::part() const
+{
+    return {{"rules", rules}, {"results", results}, {"notifications", notifications}};
+}
+
+void SarifLog::merge(json &&part)
+{
+    for (json &result : part["results"]) {
+        int id = std::stoi(result["ruleId"].get<std::string>());
+        auto [rule, added] = ruleindex.try_emplace(id, static_cast<int>(rules.size()));
+        if (added)
+            rules.push_back(std::move(part["rules"][result["ruleIndex"].get<size_t>()]));
+        result["ruleIndex"] = rule->second;
+        results.push_back(std::move(result));
+    }
+    for (json &n : part["notifications"])
+        notifications.push_back(std::move(n));
+}
+
 } // namespace face

@@ -31,6 +31,13 @@ class SarifLog
     // The whole log, with the run's exit status and whether it counts as a
     // successful execution.
     nlohmann::json log(int status, bool successful) const;
+    // What this log holds, as one file's share of another's: its results
+    // with the rules they name, and its notifications.
+    nlohmann::json part() const;
+    // Adds such a share: each result's rule becomes this log's, new rules
+    // in the order of their first result, as if its file had been added
+    // here.
+    void merge(nlohmann::json &&part);
 
   private:
     void addresult(const TextIndex &index, const nlohmann::json &artifact,
