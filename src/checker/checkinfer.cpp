@@ -523,6 +523,43 @@ static int fastwalk(int G, evalset all, const Token &loc)
 
 static void judge(const Token &loc);
 
+constexpr int PROBES = 64; // evaluations looked at past the first one open
+
+// Another evaluation to explain instead of e, the first one the refutation
+// left open, whose case has a universal sentence false, which the checker
+// never takes apart, so that the case may be no model at all: the first
+// open evaluation after e whose case has none, within PROBES of them.  The
+// refutation of those goes on as judge's walk would, with nothing recorded
+// (nor when e is refuted again, where none is found): the tables are as
+// refute left them for the one returned.
+static int truercase(int e, evalset all, const Token &loc)
+{
+    probing = true;
+    probefailed = false;
+    int found = -1;
+    int left = PROBES;
+    for (int f = nexteval[e]; f >= 0 && f < MAXEVALS && left > 0 && !probefailed;
+         f = nexteval[f], left--) {
+        if (lastmet >= 2)
+            f = skipclosed(f, all);
+        if (f < 0 || f >= MAXEVALS)
+            break;
+        if (!refute(f, all, loc) && !probefailed && !doubtfulcase(f)) {
+            found = f;
+            break;
+        }
+    }
+    if (found < 0) {
+        marksgiven = false;
+        probefailed = false;
+        refute(e, all, loc);
+        found = e;
+    }
+    probing = false;
+    probefailed = false;
+    return found;
+}
+
 void checkinfer(Token loc)
 {
     checkconsts(true);
@@ -610,6 +647,8 @@ static void judge(const Token &loc)
             break;
         }
     }
+    if (open >= 0 && explaining && doubtfulcase(open))
+        open = truercase(open, all, loc);
     makeclasses();
     writemarks();
     marksgiven = false;

@@ -102,6 +102,21 @@ int constantsof(evalset set, int *out)
 
 } // namespace
 
+bool doubtfulcase(int e)
+{
+    if (e < 0 || e >= MAXEVALS)
+        return false;
+    int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
+    evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
+    for (evalset m = evals[e].falseset & all; m != 0; m &= m - 1) {
+        int k = __builtin_ctz(m);
+        int s = basics[k].start;
+        if (s >= 0 && s < CHECKSIZE && check[s].kind == FORSY)
+            return true;
+    }
+    return false;
+}
+
 void explaincase(int e, int cited, int entry)
 {
     if (e < 0 || e >= MAXEVALS)
@@ -181,8 +196,9 @@ void explaincase(int e, int cited, int entry)
                "statement is proved by a proof with \"let\", an existential one cited is used "
                "by \"consider\"");
     else if (fortrue != 0)
-        add(n, "\nthe universal sentences true in this case were tried at the constants the "
-               "justification mentions, and none of those instances is made false by the sentences of this case");
+        add(n, "\nthe universal sentences true in this case were instantiated only where the "
+               "justification mentions an instance of them, and those instances do not refute "
+               "this case");
     addnote(entry, n.text.c_str());
     // each cited sentence at its reference
     for (int i = 1; i <= MAXREFS && labels[i] != -1; i++) {

@@ -73,5 +73,7 @@ void resetinsts();
 // Explains the "Not accepted" of entry `entry` (a number recorded() gave):
 // e is the evaluation that survived, cited the number of cited sentences.
 void explaincase(int e, int cited, int entry);
+// Whether the case of evaluation e has a universal sentence false in it.
+bool doubtfulcase(int e);
 
 } // namespace quor

@@ -21,6 +21,8 @@ int evilerrors = 0;
 int thesiserrors = 0;
 int noninfererrs = 0;
 bool explaining = true;
+bool probing = false;
+bool probefailed = false;
 
 void reseterrors()
 {
@@ -277,6 +279,10 @@ void adderrs(long line, long column)
 
 void recorderr(int n, long line, long column)
 {
+    if (probing) {
+        probefailed = true;
+        return;
+    }
     errnum = n;
     adderrs(line, column);
 }

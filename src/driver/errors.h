@@ -71,6 +71,12 @@ extern int noninfererrs; // errors other than "Not accepted"
 // status or any table the check reads; without them a check is faster.
 extern bool explaining;
 
+// While the checker looks past the first case it could not refute for one
+// to explain (probing), an error it would record is dropped instead and
+// noted in probefailed: looking further never changes what is recorded.
+extern bool probing;
+extern bool probefailed;
+
 // Records error n at (line, column) under the recording rules.
 void recorderr(int n, long line, long column);
 // Records the pending errnum at (line, column).

@@ -37,6 +37,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import textgen  # noqa: E402
 import model    # noqa: E402
+import notes    # noqa: E402
 
 MESSAGES = {
     "Not accepted": 99,
@@ -373,6 +374,12 @@ def main():
     ap.add_argument("--cases", help="the quorliand binary whose --errors "
                     "--explain notes give the case of each rejected ground "
                     "inference, which is put to z3")
+    ap.add_argument("--notes", help="the quorliand binary whose --errors "
+                    "notes on every rejected inference, with quantifiers or "
+                    "not, are put to z3 (tests/oracle/notes.py)")
+    ap.add_argument("--notes-report-impossible", action="store_true",
+                    help="with --notes, impossible cases where a countermodel "
+                    "exists are counted and shown, not failures")
     ap.add_argument("--max-report", type=int, default=5,
                     help="disagreements printed in full")
     args = ap.parse_args()
@@ -426,6 +433,12 @@ def main():
         case_failures, ncases = check_cases(args, paths, texts, verdicts,
                                             workdir)
         failures += case_failures
+
+    note_figures = None
+    if args.notes and args.bin:
+        note_failures, note_figures = notes.check_all_notes(
+            args, paths, texts, verdicts, answers, workdir, run_z3)
+        failures += note_failures
 
     disagreements = []
     model_diffs = []
@@ -519,6 +532,19 @@ def main():
         ", binary/model differences: %d (%d outside the pools)"
         % (len(model_diffs), len(hard_diffs))
         if use_model and args.bin else ""))
+    if note_figures is not None:
+        f = note_figures
+        print("  notes of rejected inferences: %d rejections, %d cases read "
+              "(%d unreadable); false notes %d; impossible cases where a "
+              "countermodel exists %d (no verdict from z3 %d); instances "
+              "the case contradicts at the constants mentioned %d of %d "
+              "notes; misleading names %d; cases not "
+              "entailing the premises %d; universal sentences of a case not "
+              "among the premises' %d"
+              % (f["rejections"], f["cases"], f["unreadable"], f["false"],
+                 f["impossible"], f["model_unknown"], f["instance_false"],
+                 f["instance_notes"], f["misleading"], f["notentailing"],
+                 f["unmatched"]))
     if args.cases and args.bin:
         print("  cases of rejected ground inferences put to z3: %d, not "
               "countermodels or missing: %d" % (ncases, len(case_failures)))

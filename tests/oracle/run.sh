@@ -8,7 +8,10 @@
 # A longer run, with another seed each time:
 #   tests/oracle/run.sh build/quorliand --seed 7 --count 200000 --model
 # With --cases BINARY the case that BINARY --errors --explain gives for each
-# rejected ground inference must be a countermodel to z3.  Without --model
+# rejected ground inference must be a countermodel to z3; with --notes
+# BINARY every rejected inference's note is checked (tests/oracle/notes.py),
+# for instance over more than 10,000 rejections:
+#   tests/oracle/run.sh build/quorliand --seed 7 --count 22000 --notes build/quorliand  Without --model
 # only the z3 rules are applied.  Other options: --per-text N
 # (statements per text), --timeout MS (z3 per query), --keep DIR (keep the
 # texts and the z3 script), --max-report N, --z3 PATH.

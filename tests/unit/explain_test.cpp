@@ -102,9 +102,9 @@ TEST(Explain, NotAcceptedGivesTheCaseNotRefuted)
 // With universal sentences in the case, how the checker treats them.
 TEST(Explain, UniversalSentencesOfTheCaseAreSaidHowTheyStand)
 {
-    const char *const tried = "the universal sentences true in this case were tried at the "
-                              "constants the justification mentions, and none of those instances "
-                              "is made false by the sentences of this case";
+    const char *const tried = "the universal sentences true in this case were instantiated only "
+                              "where the justification mentions an instance of them, and those "
+                              "instances do not refute this case";
     const char *const apart = "a universal sentence false in this case is never taken apart: a "
                               "universal statement is proved by a proof with \"let\", an "
                               "existential one cited is used by \"consider\"";
