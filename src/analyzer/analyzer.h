@@ -75,6 +75,7 @@ struct VarEntry {
     int idnbr;        // identifier number of the name
     int type;         // identifier number of the type, -1 for none
     int nbr;          // number within its kind, from 1
+    long line;        // the line of its declaration
 };
 struct LabelEntry {
     int idnbr; // identifier number of the label

@@ -109,14 +109,24 @@ bool putident(Printer &p, int idnbr)
     return true;
 }
 
-// A constant or let variable: the newest visible entry of its kind and number.
+// A constant or let variable: the newest visible entry of its kind and number;
+// one whose name a later declaration has taken over is told apart by the
+// line of its own, "e of line 12".
 void putconstant(Printer &p, int kind, int nbr)
 {
     int top = varcnt < MAXVARS ? varcnt : MAXVARS;
-    for (int j = top; table != nullptr && j >= 1; j--)
-        if (table->vars[j].kind == kind && table->vars[j].nbr == nbr &&
-            putident(p, table->vars[j].idnbr))
-            return;
+    for (int j = top; table != nullptr && j >= 1; j--) {
+        const VarEntry &v = table->vars[j];
+        if (v.kind != kind || v.nbr != nbr || !putident(p, v.idnbr))
+            continue;
+        for (int k = j + 1; k <= top; k++)
+            if (table->vars[k].idnbr == v.idnbr && table->vars[k].kind != BOUND) {
+                puts0(p, " of line ");
+                putnumber(p, static_cast<int>(v.line));
+                break;
+            }
+        return;
+    }
     puts0(p, kind == DECLARED ? "d" : "c");
     putnumber(p, nbr);
 }

@@ -95,6 +95,7 @@ void add1var(TokenList *l, int index, int type, int kind)
     v.idnbr = t->idnbr;
     v.type = type;
     v.nbr = count;
+    v.line = t->line;
     newestvar.set(v.idnbr, varcnt);
     idxvar(*t, kind, type, varcnt);
     // From here on the declared variable's token carries its type.

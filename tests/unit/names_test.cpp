@@ -115,4 +115,19 @@ TEST(Ranges, ACharacterOutsideTheLanguageIsCoveredWhole)
               "\xc3\xa9");
 }
 
+// Two constants of one name in sight of a note: the one a later declaration
+// took the name from is told apart by its line.
+TEST(Names, ConstantsOfOneNameToldApart)
+{
+    CheckResult r = checktext("environ\n  reserve x for T;\n  given e being T;\n  A1: P[e];\n"
+                              "  A2: ex x st Q[x]\nbegin\n  now\n    consider e being T such that "
+                              "B: Q[e] by A2;\n    C: P[e] by A1;\n    thus ex x st Q[x] by B\n"
+                              "  end\n");
+    ASSERT_EQ(r.diagnostics.size(), 1u) << r.listing;
+    ASSERT_FALSE(r.diagnostics[0].notes.empty());
+    EXPECT_EQ(r.diagnostics[0].notes[0], "in the case where P[e of line 3] is true and P[e] is "
+                                         "false, the cited sentences do not lead to a "
+                                         "contradiction");
+}
+
 } // namespace
