@@ -6,14 +6,21 @@
 #include "../scanner/scanner.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace quor {
 
 std::string listing;
 
+// The banner's first words: the listing's text as it must stay, tied to
+// the project's version (one literal, in CMakeLists.txt).
+constexpr std::string_view BANNER = "!! QUORLIAND UNIX  version 2.2";
+static_assert(BANNER.ends_with(" version " QUOR_PROJECT_VERSION),
+              "the listing's banner names the project's version");
+
 void phead()
 {
-    listing += "!! QUORLIAND UNIX  version 2.2";
+    listing += BANNER;
     listing += "  Dep of Comp Sci, Univ of Tervane\n";
     listing += "!!\n";
 }
