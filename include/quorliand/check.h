@@ -130,6 +130,19 @@ struct CheckOutline {
     std::vector<CheckOutline> children;
 };
 
+// A word or sign of the text as the parser read it; comments and blanks
+// are none.
+enum TokenKind {
+    TOKEN_NAME,        // an identifier: a label, predicate, type or variable
+    TOKEN_KEYWORD,     // `by`, `proof`, ...
+    TOKEN_PUNCTUATION, // `,`, `;`, `[`, ...
+};
+
+struct CheckToken {
+    SourceRange range;
+    TokenKind kind = TOKEN_NAME;
+};
+
 struct CheckResult {
     int status = CHECK_OK;
     std::string listing; // exactly what the one-shot run writes
@@ -144,6 +157,9 @@ struct CheckResult {
     std::vector<CheckSymbol> symbols;
     std::vector<CheckReference> references;
     std::vector<CheckOutline> outline;
+    // Every token the parser read, in order, up to where a fatal error
+    // stopped it (with the index).
+    std::vector<CheckToken> tokens;
 };
 
 struct CheckOptions {

@@ -7,6 +7,8 @@
 #include "../analyzer/index.h"
 #include "../scanner/scanner.h"
 
+#include <cctype>
+
 namespace quor {
 
 namespace
@@ -142,6 +144,14 @@ void indexresult(CheckResult &r, std::string_view text)
     idxfinish();
     long end = static_cast<long>(text.size());
     int ntoks = static_cast<int>(idxtoks.size());
+    r.tokens.reserve(idxtoks.size());
+    for (const IdxToken &t : idxtoks) {
+        unsigned char c = t.start >= 0 && t.start < end ? static_cast<unsigned char>(text[t.start]) : 0;
+        TokenKind kind = t.code == TK_IDENT                ? TOKEN_NAME
+                         : std::isalpha(c) || c == '_' ? TOKEN_KEYWORD
+                                                       : TOKEN_PUNCTUATION;
+        r.tokens.push_back({{t.start, t.end}, kind});
+    }
     r.symbols.reserve(idxnames.size());
     r.references.reserve(idxrefs.size());
     for (const IdxName &n : idxnames) {

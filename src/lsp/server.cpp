@@ -7,6 +7,7 @@
 #include "jsontext.h"
 #include "reserve.h"
 #include "textpos.h"
+#include "justification.h"
 #include "thesis.h"
 
 #include <quorliand/check.h>
@@ -809,46 +810,15 @@ json Server::State::symbols(const json &params)
     return walk(d.withindex().outline);
 }
 
-// Whether the text before off is a justification being written: `by`,
-// then labels separated by commas, then the start of a label or nothing.
-static bool injustification(std::string_view t, long off)
-{
-    auto word = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '\'';
-    };
-    auto blanks = [&](long i) {
-        while (i > 0 && std::isspace(static_cast<unsigned char>(t[i - 1])))
-            i--;
-        return i;
-    };
-    long i = off;
-    while (i > 0 && word(t[i - 1]))
-        i--;
-    for (int refs = 0; refs <= 1000; refs++) {
-        i = blanks(i);
-        if (i >= 2 && t.substr(i - 2, 2) == "by" && (i == 2 || !word(t[i - 3])))
-            return true;
-        if (i == 0 || t[i - 1] != ',')
-            return false;
-        i = blanks(i - 1);
-        long end = i;
-        while (i > 0 && word(t[i - 1]))
-            i--;
-        if (i == end)
-            return false;
-    }
-    return false;
-}
-
 json Server::State::completion(const json &params)
 {
     Document &d = doc(params);
     long off = offset(d, member(params, "position"));
     json items = json::array();
-    if (!injustification(d.text, off))
+    const CheckResult &r = d.withindex();
+    if (!face::injustification(r, d.text, off))
         return items;
     std::set<std::string> seen;
-    const CheckResult &r = d.withindex();
     // The labels of the statements whose proof holds the position: those
     // cannot be cited there.
     std::set<long> own;

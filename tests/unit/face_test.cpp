@@ -2,6 +2,7 @@
 // JSON form of a result.
 #include "face/resultjson.h"
 #include "face/textpos.h"
+#include "face/justification.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,37 @@ TEST(ResultJson, FromCheckText)
     EXPECT_EQ(j["line"], 5);
     long at = static_cast<long>(text.find("A2;"));
     EXPECT_EQ(j["start"], (nlohmann::json{{"offset", at}, {"line", 4}, {"character", 8}}));
+}
+
+} // namespace
+
+namespace
+{
+
+// Inside a justification being written, from the check's tokens: `|` marks
+// the place, which the text does not hold.
+TEST(Justification, FromTheTokens)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"environ\n A1: P[]\nbegin\n P[] by |", true},
+        {"environ\n A1: P[]\nbegin\n P[] by A1, |", true},
+        {"environ\n A1: P[]\nbegin\n P[] by A|1", true},          // inside the name
+        {"environ\n A1: P[]\nbegin\n P[] by A1|", true},          // at its end
+        {"environ\n A1: P[]\nbegin\n P[] by A1 |", false},        // a name and a blank
+        {"environ\n A1: P[]\nbegin\n P[] by A1; |", false},       // the statement ended
+        {"environ\n A1: P[]\nbegin\n P[] by A1; == see by |", false}, // in a comment
+        {"environ\n A1: P[]\nbegin\n P[] by == the axiom\n  A1, |", true},
+        {"environ\n A1: P[]\nbegin\n P[] |by A1;", false},        // before the by
+        {"environ\n A1: P[]\nbegin\n P[] b|y A1;", false},        // inside a keyword
+        {"environ\n A1: P[]\nbegin\n P[] by A1, A1 A1, |", false},
+    };
+    for (auto [marked, want] : cases) {
+        std::string text = marked;
+        long at = static_cast<long>(text.find('|'));
+        text.erase(static_cast<size_t>(at), 1);
+        CheckResult r = checktext(text);
+        EXPECT_EQ(face::injustification(r, text, at), want) << marked;
+    }
 }
 
 } // namespace
