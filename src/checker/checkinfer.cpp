@@ -265,11 +265,8 @@ static int skipclosed(int e, evalset all)
 
 // The tests of refute on an evaluation with the marks tm and fm, the
 // classes made.
-static int closings = 0; // closes calls in the check
-
 static int closes(evalset tm, evalset fm, const Token &loc)
 {
-    ++closings;
     makeclasses();
     // with the mates found, only a false equality, a sentence with mates or a
     // true universal sentence can close e
@@ -314,7 +311,6 @@ static int closes(evalset tm, evalset fm, const Token &loc)
 // finds none under fewer marks on what it reads, so its marks are kept too.
 // The conditions are kept by the true equalities they were found under.
 constexpr int FASTMIN = 8;      // the evaluations from which a check is decided so
-constexpr int FASTAFTER = 0;    // tests the literal walk runs before it is tried
 constexpr int KEYSLOTS = 8;     // sets of true equalities kept at once
 constexpr int MAXCLOSERS = 128; // conditions kept for one of them
 constexpr int MAXFAILS = 8;     // searches that found nothing, per sentence
@@ -625,26 +621,20 @@ static void judge(const Token &loc)
     }
     evalset all = allbasics();
     int open = -1; // the first evaluation not refuted
-    // the literal walk, until its tests have run FASTAFTER times: then the
-    // rest is decided by what closes its cases, where no search can run out
-    // of the instance pool (the evaluations before recorded nothing then)
-    closings = 0;
-    bool tried = !many;
-    for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
-        if (lastmet >= 2)
-            e = skipclosed(e, all);
-        if (e < 0 || e >= MAXEVALS)
-            break;
-        if (!tried && closings >= FASTAFTER) {
-            tried = true;
-            if (fastsafe(e)) {
-                open = fastwalk(e, all, loc);
+    if (many && fastsafe(G)) {
+        // decided by what closes its cases: no search can run out of the
+        // instance pool
+        open = fastwalk(G, all, loc);
+    } else {
+        for (int e = G; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
+            if (lastmet >= 2)
+                e = skipclosed(e, all);
+            if (e < 0 || e >= MAXEVALS)
+                break;
+            if (!refute(e, all, loc)) {
+                open = e;
                 break;
             }
-        }
-        if (!refute(e, all, loc)) {
-            open = e;
-            break;
         }
     }
     if (open >= 0 && explaining && doubtfulcase(open))
