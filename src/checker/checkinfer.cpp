@@ -438,11 +438,11 @@ static bool searchcase(KeyCache &kc, evalset tm, evalset fm, evalset all, const 
                         k = lowbit(o);
             left &= ~(evalset(1) << k);
             int s = basics[k].start;
-            evalset r = searchreads(s);
-            evalset rt = tm & r, rf = fm & r;
             bool known = false;
-            for (int i = 0; i < kc.nfails[k] && !known; i++)
-                known = covered(Closer{rt, rf}, kc.fails[k][i].t, kc.fails[k][i].f);
+            for (int i = 0; i < kc.nfails[k] && !known; i++) {
+                evalset r = searchreads(s); // read once per check, when needed
+                known = covered(Closer{tm & r, fm & r}, kc.fails[k][i].t, kc.fails[k][i].f);
+            }
             if (known)
                 continue;
             givemarks(tm, fm, all);
@@ -456,10 +456,12 @@ static bool searchcase(KeyCache &kc, evalset tm, evalset fm, evalset all, const 
                 *c = {wt | evalset(1) << k, wf};
                 return true;
             }
+            evalset r = searchreads(s);
+            Closer f = {tm & r, fm & r};
             if (kc.nfails[k] < MAXFAILS)
-                kc.fails[k][kc.nfails[k]++] = {rt, rf};
+                kc.fails[k][kc.nfails[k]++] = f;
             else
-                kc.fails[k][MAXFAILS - 1] = {rt, rf};
+                kc.fails[k][MAXFAILS - 1] = f;
         }
     }
     return false;
