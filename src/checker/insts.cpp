@@ -711,15 +711,18 @@ static int frombasics(int f, int pos, int result, const Token &loc)
             continue;
         if (!((g.mark == sign && f == 0) || (g.mark != sign && f == 1)))
             continue;
-        // instarray is cleared before each match that binds it
-        clearlevels(instarray);
         if (supporting) {
             pendt = g.mark == MARKTRUE ? evalset(1) << k : 0;
             pendf = g.mark == MARKTRUE ? 0 : evalset(1) << k;
         }
         bool full = false;
-        if (secondmay(pos + 1, g.start, g.len, true) && matchsnt(pos + 1, g.start, g.len))
-            full = insertinst(instarray, &result, loc) == 0;
+        // instarray is cleared before each match that binds it (and only
+        // then: nothing reads it between the matches)
+        if (secondmay(pos + 1, g.start, g.len, true)) {
+            clearlevels(instarray);
+            if (matchsnt(pos + 1, g.start, g.len))
+                full = insertinst(instarray, &result, loc) == 0;
+        }
         if (!full && head == EQUALSY && g.start >= 0 && g.start + 2 < CHECKSIZE &&
             check[g.start].kind == EQUALSY) {
             clearlevels(instarray);
