@@ -622,6 +622,13 @@ def _pick(rng, ds):
     return m, k, split, i
 
 
+def _concl(rng, c):
+    """R[c], or one time in four R[c] or Z[c]."""
+    if rng.random() < 0.25:
+        return disj(atom('R', c), atom('Z', c))
+    return atom('R', c)
+
+
 def cases():
     """Statements citing k disjunctions (k from 1 to 9) and universal
     sentences whose instances close every case: one that covers both sides
@@ -655,10 +662,7 @@ def cases():
         closers = [both[i]] if how == 0 else side[i] if how == 1 else eqs[i]
         refs = split + closers
         rng.shuffle(refs)
-        concl = atom('R', cs[m])
-        if rng.random() < 0.25:
-            concl = disj(atom('R', cs[m]), atom('Z', cs[m]))
-        return concl, refs
+        return _concl(rng, cs[m]), refs
 
     _fill(d, make)
     return d
@@ -783,10 +787,7 @@ def wide(only=None, seed=7):
         split = [ds[m][i - 1] for i in sorted(order[:k])]
         refs = split + list(closers[k, rng.randrange(2)])
         rng.shuffle(refs)
-        concl = atom('R', cs[m])
-        if rng.random() < 0.25:
-            concl = disj(atom('R', cs[m]), atom('Z', cs[m]))
-        return concl, refs
+        return _concl(rng, cs[m]), refs
 
     _fill(d, make)
     return d
