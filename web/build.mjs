@@ -60,8 +60,14 @@ function referenceArticle() {
     });
     return r.parse(md.replace(/^(#{1,3}) (.*) \{#([\w-]+)\}$/gm, (_, h, title, id) => `<h${h.length} id="${id}">${r.parseInline(title)}</h${h.length}>\n`));
   };
+  // the contents: the entries' headings
+  const src = referenceSource();
+  const toc = [...src.matchAll(/^## (.*) \{#([\w-]+)\}$/gm)]
+    .map(([, title, id]) => `<li><a href="#${id}">${new Marked().parseInline(title)}</a></li>`)
+    .join("");
   // the examples of the error index give their error
-  const html = render(referenceSource(), "try").replace("<!--errors-->", () => render(errorIndexSource(), "try gives-error"));
+  const html = render(src, "try")
+    .replace(/(<\/h1>\n)/, (m) => `${m}<nav class="contents" aria-label="Contents"><ul>${toc}</ul></nav>\n`).replace("<!--errors-->", () => render(errorIndexSource(), "try gives-error"));
   return `<article id="reference">\n${html}</article>`;
 }
 

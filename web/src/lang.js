@@ -51,27 +51,21 @@ export const quorLanguage = StreamLanguage.define({
   languageData: { commentTokens: { line: "==" } },
 });
 
-const light = HighlightStyle.define([
-  { tag: t.keyword, color: "#7a1fa2", fontWeight: "600" },
-  { tag: t.operatorKeyword, color: "#1f5fa2", fontWeight: "600" },
-  { tag: t.comment, color: "#5f6b5f", fontStyle: "italic" },
-  { tag: t.meta, color: "#8a5a00" },
-  { tag: t.labelName, color: "#a23a1f", fontWeight: "600" },
-  { tag: t.function(t.variableName), color: "#0f6a5a" },
-  { tag: t.operator, color: "#1f5fa2" },
-  { tag: t.invalid, color: "#b00020" },
-], { themeType: "light" });
-
-const dark = HighlightStyle.define([
-  { tag: t.keyword, color: "#d7a6f0", fontWeight: "600" },
-  { tag: t.operatorKeyword, color: "#8fc1f5", fontWeight: "600" },
-  { tag: t.comment, color: "#9aa79a", fontStyle: "italic" },
-  { tag: t.meta, color: "#e0b25c" },
-  { tag: t.labelName, color: "#f0a08a", fontWeight: "600" },
-  { tag: t.function(t.variableName), color: "#7fd6c2" },
-  { tag: t.operator, color: "#8fc1f5" },
-  { tag: t.invalid, color: "#ff7b8a" },
-], { themeType: "dark" });
+// Each kind of token: its colour in the light scheme, in the dark one, and
+// its face.
+const colours = [
+  [t.keyword, "#7a1fa2", "#d7a6f0", { fontWeight: "600" }],
+  [t.operatorKeyword, "#1f5fa2", "#8fc1f5", { fontWeight: "600" }],
+  [t.comment, "#5f6b5f", "#9aa79a", { fontStyle: "italic" }],
+  [t.meta, "#8a5a00", "#e0b25c", {}],
+  [t.labelName, "#a23a1f", "#f0a08a", { fontWeight: "600" }],
+  [t.function(t.variableName), "#0f6a5a", "#7fd6c2", {}],
+  [t.operator, "#1f5fa2", "#8fc1f5", {}],
+  [t.invalid, "#b00020", "#ff7b8a", {}],
+];
+const scheme = (k, themeType) => HighlightStyle.define(colours.map((c) => ({ tag: c[0], color: c[k], ...c[3] })), { themeType });
+const light = scheme(1, "light");
+const dark = scheme(2, "dark");
 
 export const quorHighlight = [syntaxHighlighting(light), syntaxHighlighting(dark)];
 
@@ -89,15 +83,15 @@ const darkTheme = EditorView.theme(
   },
   { dark: true },
 );
-const scheme = new Compartment();
+const schemeroom = new Compartment();
 const asks = typeof matchMedia === "function" ? matchMedia("(prefers-color-scheme: dark)") : null;
 const chosen = () => (asks && asks.matches ? darkTheme : []);
 
 export const quorTheme = [
-  scheme.of(chosen()),
+  schemeroom.of(chosen()),
   ViewPlugin.define((view) => {
     if (!asks) return {};
-    const follow = () => view.dispatch({ effects: scheme.reconfigure(chosen()) });
+    const follow = () => view.dispatch({ effects: schemeroom.reconfigure(chosen()) });
     asks.addEventListener("change", follow);
     return { destroy: () => asks.removeEventListener("change", follow) };
   }),

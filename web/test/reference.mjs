@@ -67,6 +67,7 @@ export async function reference(h) {
     const view = () => p.evaluate(() => ({ view: document.body.dataset.view || "", shown: !document.getElementById("reference-view").hidden, editor: document.getElementById("editor").offsetParent !== null }));
     let v = await view();
     check(v.view === "reference" && v.shown && !v.editor, "single file: #ref-now shows the reference alone", JSON.stringify(v));
+    await axe(p, "the single file's reference view");
     const href = await p.$eval("#reference-view a.try", (a) => a.getAttribute("href"));
     check(href.startsWith("#src="), "single file: the examples link within the page", href);
     await p.click("#reference-view a.try");
