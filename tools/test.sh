@@ -37,6 +37,9 @@ if [ -n "$(ls -A "$logs")" ]; then
   status=1
 fi
 
+echo "== the recipes for many texts: xargs, GNU parallel, --sshlogin over an sshd of the test's own"
+sh tests/recipes.sh build/quorliand || status=1
+
 echo "== the Debian package and the release tarball"
 sh tests/dist.sh || status=1
 
