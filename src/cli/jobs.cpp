@@ -110,9 +110,12 @@ class Progress
     }
     static std::string grouped(size_t n)
     {
-        std::string s = std::to_string(n);
-        for (size_t i = s.size(); i > 3; i -= 3)
-            s.insert(i - 3, ",");
+        std::string digits = std::to_string(n), s;
+        for (size_t i = 0; i < digits.size(); i++) {
+            if (i > 0 && (digits.size() - i) % 3 == 0)
+                s += ',';
+            s += digits[i];
+        }
         return s;
     }
     size_t files;
