@@ -526,7 +526,8 @@ constexpr int PROBES = 64; // evaluations looked at past the first one open
 // Another evaluation to explain instead of e, the first one the refutation
 // left open, whose case has a universal sentence false, which the checker
 // never takes apart, so that the case may be no model at all: the first
-// open evaluation after e whose case has none, within PROBES of them.  The
+// open evaluation after e whose case has none, within PROBES of them, or
+// else the first with the fewest (e when none has fewer than e).  The
 // refutation of those goes on as judge's walk would, with nothing recorded
 // (nor when e is refuted again, where none is found): the tables are as
 // refute left them for the one returned.
@@ -535,6 +536,7 @@ static int truercase(int e, evalset all, const Token &loc)
     probing = true;
     probefailed = false;
     int found = -1;
+    int best = e, fewest = doubtfulcase(e);
     int left = PROBES;
     for (int f = nexteval[e]; f >= 0 && f < MAXEVALS && left > 0 && !probefailed;
          f = nexteval[f], left--) {
@@ -542,16 +544,28 @@ static int truercase(int e, evalset all, const Token &loc)
             f = skipclosed(f, all);
         if (f < 0 || f >= MAXEVALS)
             break;
-        if (!refute(f, all, loc) && !probefailed && !doubtfulcase(f)) {
-            found = f;
-            break;
+        if (!refute(f, all, loc) && !probefailed) {
+            int n = doubtfulcase(f);
+            if (n == 0) {
+                found = f;
+                break;
+            }
+            if (n < fewest) {
+                best = f;
+                fewest = n;
+            }
         }
     }
     if (found < 0) {
+        // refuted again, the one chosen leaves the tables as they were
+        // when it was found open; should it close now, e is taken
         marksgiven = false;
         probefailed = false;
-        refute(e, all, loc);
-        found = e;
+        found = refute(best, all, loc) ? e : best;
+        if (found != best) {
+            marksgiven = false;
+            refute(e, all, loc);
+        }
     }
     probing = false;
     probefailed = false;

@@ -102,19 +102,20 @@ int constantsof(evalset set, int *out)
 
 } // namespace
 
-bool doubtfulcase(int e)
+int doubtfulcase(int e)
 {
     if (e < 0 || e >= MAXEVALS)
-        return false;
+        return 0;
+    int n = 0;
     int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
     evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
     for (evalset m = evals[e].falseset & all; m != 0; m &= m - 1) {
         int k = __builtin_ctz(m);
         int s = basics[k].start;
         if (s >= 0 && s < CHECKSIZE && check[s].kind == FORSY)
-            return true;
+            n++;
     }
-    return false;
+    return n;
 }
 
 void explaincase(int e, int cited, int entry)

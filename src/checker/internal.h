@@ -73,7 +73,7 @@ void resetinsts();
 // Explains the "Not accepted" of entry `entry` (a number recorded() gave):
 // e is the evaluation that survived, cited the number of cited sentences.
 void explaincase(int e, int cited, int entry);
-// Whether the case of evaluation e has a universal sentence false in it.
-bool doubtfulcase(int e);
+// The universal sentences false in the case of evaluation e.
+int doubtfulcase(int e);
 
 } // namespace quor
