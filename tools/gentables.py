@@ -127,6 +127,22 @@ def edges(pairs):
     return "".join(" {%d, %d}," % p for p in pairs)
 
 
+def ruletext(rule):
+    """A rule as the actions name it: "left: right side", a one-sign
+    token in single quotes, an empty side as (empty)."""
+    _, _, lhs, rhs = rule
+    def sym(s):
+        if s.startswith('"') and s.endswith('"') and len(s) > 2 and \
+                not any(c.isalnum() for c in s[1:-1]):
+            return "'%s'" % s[1:-1]
+        return s
+    return "%s: %s" % (lhs, " ".join(sym(s) for s in rhs) if rhs else "(empty)")
+
+
+def cstring(s):
+    return '"%s"' % s.replace("\\", "\\\\").replace('"', '\\"')
+
+
 def writeheader(path, nonterms, rules, states, accept):
     out = []
     w = out.append
@@ -205,6 +221,14 @@ def writeheader(path, nonterms, rules, states, accept):
     w("inline constexpr ParseRule parserules[NRULES] = {")
     for number, (left, length, lhs, rhs) in enumerate(rules):
         w("    {%2d, %d},  // %d %s" % (left, length, number, lhs))
+    w("};")
+    w("")
+    w("// Each rule's text by its number: what the parser's actions are checked")
+    w("// against at compile time (ruleis), so that a rule inserted into the")
+    w("// grammar cannot shift them.")
+    w("inline constexpr const char *ruletext[NRULES] = {")
+    for number, rule in enumerate(rules):
+        w("    /* %3d */ %s," % (number, cstring(ruletext(rule))))
     w("};")
     w("")
     w("inline constexpr const char *nontermname[NNONTERMS] = {")
