@@ -7,7 +7,9 @@
 # which the listings or the exit statuses differ.  With COMPARE_OPTS set
 # (say "-e --explain" or --format=json), both are run with those options
 # and their outputs compared instead of the listings.  An optimisation of
-# the checker must leave every one of them unchanged.
+# the checker must leave every one of them unchanged.  NEW runs twice, with
+# the checker's caches on and off (QUOR_CHECKER_CACHES=off), and each run
+# must give what OLD gives.
 set -u
 old=$1
 new=$2
@@ -30,9 +32,15 @@ for f in "$root"/tests/cases/*/*.in "$root"/examples/*.quor "$root"/tests/fuzz/s
   # shellcheck disable=SC2086
   "$new" $opts < "$f" > "$work/b" 2>/dev/null
   b=$?
+  # shellcheck disable=SC2086
+  QUOR_CHECKER_CACHES=off "$new" $opts < "$f" > "$work/c" 2>/dev/null
+  c=$?
   n=$((n + 1))
   if [ $a != $b ] || ! cmp -s "$work/a" "$work/b"; then
     echo "differs: $f (exit $a, $b)"
+    bad=$((bad + 1))
+  elif [ $a != $c ] || ! cmp -s "$work/a" "$work/c"; then
+    echo "differs with the checker's caches off: $f (exit $a, $c)"
     bad=$((bad + 1))
   fi
 done

@@ -169,6 +169,10 @@ struct CheckOptions {
     bool explain = true;
     // Keep the index of the text: the symbols, references and outline.
     bool index = true;
+    // The checker's caches within a check (kept searches, refutations,
+    // cases decided by what closes them).  Off, every check gives the same
+    // result, more slowly: for the tests, which run both ways.
+    bool caches = true;
 };
 
 // Checks one text.  The bytes are taken as they are: any content, NUL bytes

@@ -2,6 +2,7 @@
 // sentences together with the negated statement have no evaluation that
 // survives the first-order tests.
 #include "checker.h"
+#include "caches.h"
 #include "internal.h"
 
 #include "../analyzer/analyzer.h"
@@ -626,18 +627,25 @@ static void judge(const Token &loc)
     classesmade = false;
     wanteqt = 0;
     // with one evaluation, finding the mates would cost as much as the walk
+    // (the mates are no cache: the walk of many evaluations reads them, not
+    // the marks, which only the first evaluation writes whole)
     bool many = G >= 0 && G < MAXEVALS && nexteval[G] != -1;
     if (many) {
         findmates();
-        keepsearches(true);
-        keeprefutes(G);
+        // with the caches off (caches.h), every evaluation is refuted anew
+        if (checkercaches) {
+            keepsearches(true);
+            keeprefutes(G);
+        } else {
+            refuting = false;
+        }
     } else {
         matesfound = false;
         refuting = false;
     }
     evalset all = allbasics();
     int open = -1; // the first evaluation not refuted
-    if (many && fastsafe(G)) {
+    if (many && checkercaches && fastsafe(G)) {
         // decided by what closes its cases: no search can run out of the
         // instance pool
         open = fastwalk(G, all, loc);

@@ -26,6 +26,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -370,6 +371,9 @@ int run(int argc, char **argv)
                       (o.explain && o.format == Format::errors) || summary ||
                       o.warnings == Warnings::error;
     options.index = false; // no output of the command line shows it
+    // for the tests: the checker's caches off (the same results, slower)
+    if (const char *c = getenv("QUOR_CHECKER_CACHES"); c != nullptr && strcmp(c, "off") == 0)
+        options.caches = false;
     render::Look look;
     look.color = render::usecolor(o.color, STDOUT_FILENO);
     look.context = o.context.value_or(isatty(STDOUT_FILENO) == 1);

@@ -9,6 +9,7 @@
 
 #include "../analyzer/analyzer.h"
 #include "../analyzer/index.h"
+#include "../checker/caches.h"
 #include "../checker/checker.h"
 #include "../parser/parser.h"
 #include "../scanner/scanner.h"
@@ -213,6 +214,7 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
         used = true;
         explaining = options.explain;
         indexing = options.index;
+        checkercaches = options.caches;
         input.assign(text.data(), text.size());
         intext = input.c_str();
         inlen = static_cast<long>(input.size());

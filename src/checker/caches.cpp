@@ -1,0 +1,7 @@
+#include "caches.h"
+
+namespace quor {
+
+bool checkercaches = true;
+
+} // namespace quor
