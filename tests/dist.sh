@@ -40,6 +40,13 @@ for text in "$r"/usr/share/doc/quorliand/examples/*.quor; do
   sh tests/runexample.sh "$r/usr/bin/quorliand" "$text" || fail "unpacked package: $text"
 done
 "$r/usr/bin/quorliand" --version | grep -qx "quorliand version $version" || fail "unpacked package: --version"
+# Debian's hardening: a position-independent executable, relocations read-only
+# and bound at once, fortified calls, no symbols left
+readelf -h "$r/usr/bin/quorliand" | grep -q 'Type: *DYN' || fail "the packaged checker is not position-independent"
+readelf -lW "$r/usr/bin/quorliand" | grep -q GNU_RELRO || fail "the packaged checker has no RELRO"
+readelf -d "$r/usr/bin/quorliand" | grep -q 'BIND_NOW' || fail "the packaged checker is not bound at once"
+readelf -sW --dyn-syms "$r/usr/bin/quorliand" | grep -q '__[a-z]*_chk' || fail "the packaged checker calls no fortified function"
+! readelf -S "$r/usr/bin/quorliand" | grep -q '\.symtab' || fail "the packaged checker is not stripped"
 
 echo "== the release tarball, built offline"
 sh tools/release.sh "$dir/dist"

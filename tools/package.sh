@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the Debian package quorliand_VERSION_ARCH.deb into build-deb/
-# (or into DIR, `sh tools/package.sh DIR`) from debian/ with
-# dpkg-buildpackage, in a copy of the source tree (dpkg-buildpackage
-# writes beside the tree it builds), and runs lintian on it: any error
-# fails.  The package's version is the project's (CMakeLists.txt), which
+# (or into DIR, `sh tools/package.sh DIR`), with the source package beside
+# it, from debian/ with dpkg-buildpackage, in a copy of the source tree
+# (dpkg-buildpackage writes beside the tree it builds), and runs lintian on
+# both: any error fails.  The package's version is the project's (CMakeLists.txt), which
 # debian/changelog must name.  Installs debhelper, lintian and the build's
 # own tools when missing (tools/deps.sh test).
 set -e
@@ -22,18 +22,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sh tools/srctree.sh "$work/quorliand-$version"
 (cd "$work/quorliand-$version" &&
-   dpkg-buildpackage -b -us -uc -j"${QUOR_JOBS:-4}" > "$work/build.log" 2>&1) || {
+   dpkg-buildpackage -us -uc -j"${QUOR_JOBS:-4}" > "$work/build.log" 2>&1) || {
   tail -n 60 "$work/build.log"
   exit 1
 }
 mkdir -p "$out"
 deb=quorliand_${version}_$arch.deb
-cp "$work/$deb" "$out/"
+changes=quorliand_${version}_$arch.changes
+cp "$work/$deb" "$work/quorliand_$version.dsc" "$work/quorliand_$version.tar.xz" "$work/$changes" "$out/"
 echo "package: $out/$deb"
 # lintian's verdict, kept beside the package; an error fails the build
-lintian --info --pedantic --display-experimental "$out/$deb" 2>&1 |
+lintian --display-info --pedantic "$work/$changes" 2>&1 |
   grep -v 'running with root privileges' > "$out/lintian.txt" || true
-echo "lintian --info --pedantic --display-experimental $deb:"
+echo "lintian --display-info --pedantic $changes (the source and binary packages):"
 if [ -s "$out/lintian.txt" ]; then cat "$out/lintian.txt"; else echo "(no tags)"; fi
 if grep -q '^E:' "$out/lintian.txt"; then
   echo "package: lintian reports errors" >&2
