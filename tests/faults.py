@@ -31,6 +31,38 @@ def expect(what, run, rc, err, out=None):
                         + (f", stdout {run.stdout[:80]!r}" if out is not None else ""))
 
 
+def addressspace(binary, text):
+    """With the address space bounded (ulimit -v), a FILE too large to hold,
+    /dev/zero, costs only itself: the FILEs around it are checked, and JSON
+    and SARIF are whole.  (Not under the sanitizers, whose shadow memory
+    needs more address space than any such bound leaves.)"""
+    def bound():
+        resource.setrlimit(resource.RLIMIT_AS, (100 << 20, 100 << 20))
+    # (the sanitizers' runtime would write its failure to their log)
+    probe = dict(os.environ, ASAN_OPTIONS="log_path=stderr")
+    if subprocess.run([binary, "--version"], preexec_fn=bound, capture_output=True, env=probe).returncode != 0:
+        print("the address space cannot be bounded here: /dev/zero is not tried")
+        return
+    accepted = os.path.join(os.path.dirname(text), "accepted.txt")
+    files = [accepted, "/dev/zero", text]
+    for args in ([], ["--format=json"], ["--format=sarif"]):
+        run = subprocess.run([binary, "--max-size=1G", *args, *files], preexec_fn=bound, capture_output=True)
+        what = f"ulimit -v, {args} with /dev/zero"
+        if run.returncode != 3 or run.stderr != b"quorliand: /dev/zero: memory exhausted\n":
+            failures.append(f"{what}: exit {run.returncode}, {run.stderr[:200]!r}")
+        elif not args:
+            if run.stdout.count(b"==> ") != 2 or b"S O R R Y" not in run.stdout:
+                failures.append(f"{what}: {run.stdout[-200:]!r}")
+        elif args == ["--format=json"]:
+            got = [(f["file"], f["verdict"]) for f in json.loads(run.stdout)["files"]]
+            if got != [(accepted, "accepted"), ("/dev/zero", "unfinished"), (text, "errors")]:
+                failures.append(f"{what}: {got}")
+        else:
+            log = json.loads(run.stdout)["runs"][0]
+            if not log["results"] or log["invocations"][0]["exitCode"] != 3:
+                failures.append(f"{what}: {log['invocations']}")
+
+
 def names(binary, text):
     """FILE names with control characters are quoted in the listing's
     ==> FILE <== lines, the error lines and the messages, as GNU ls's
@@ -224,6 +256,7 @@ def main():
             failures.append("the long text: no verdict in its listing")
 
     names(binary, text)
+    addressspace(binary, text)
     for f in failures:
         print(f)
     print(f"{len(failures)} failures")
