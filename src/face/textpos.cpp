@@ -110,18 +110,49 @@ std::string base64(std::string_view bytes)
     return r;
 }
 
+namespace
+{
+
+// The line ends in text[from, to).
+long newlines(std::string_view text, long from, long to)
+{
+    return static_cast<long>(std::count(text.begin() + from, text.begin() + to, '\n'));
+}
+
+} // namespace
+
 TextIndex::TextIndex(std::string_view t) : text(t)
 {
-    starts.push_back(0);
-    for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
-        starts.push_back(static_cast<long>(i) + 1);
+    long size = static_cast<long>(text.size());
+    marks.reserve(static_cast<size_t>(size / BLOCK + 1));
+    long line = 0;
+    for (long at = 0; at <= size; at += BLOCK) {
+        marks.push_back(line);
+        line += newlines(text, at, std::min(at + BLOCK, size));
+    }
+    count = line + 1;
 }
 
 long TextIndex::lineof(long offset) const
 {
-    return static_cast<long>(std::upper_bound(starts.begin(), starts.end(), offset) -
-                             starts.begin()) -
-           1;
+    long block = offset / BLOCK;
+    return marks[block] + newlines(text, block * BLOCK, offset);
+}
+
+long TextIndex::start(long line) const
+{
+    if (line <= 0)
+        return 0;
+    // the block that holds the line's end before it: the last whose first
+    // byte is on an earlier line
+    long block = static_cast<long>(std::lower_bound(marks.begin(), marks.end(), line) -
+                                   marks.begin()) -
+                 1;
+    long at = block * BLOCK;
+    for (long seen = marks[block]; seen < line; at++)
+        if (text[at] == '\n')
+            seen++;
+    return at;
 }
 
 namespace
@@ -139,7 +170,7 @@ LinePos TextIndex::utf16(long offset) const
     offset = clamp(offset, text);
     long line = lineof(offset);
     long units = 0;
-    for (long i = starts[line]; i < offset;) {
+    for (long i = start(line); i < offset;) {
         int u;
         int n = charlength(text.substr(i), &u);
         if (i + n > offset)
@@ -154,7 +185,7 @@ LinePos TextIndex::bytes(long offset) const
 {
     offset = clamp(offset, text);
     long line = lineof(offset);
-    long from = starts[line];
+    long from = start(line);
     long i = from;
     while (i < offset) {
         int n = charlength(text.substr(i));
@@ -170,7 +201,7 @@ LinePos TextIndex::display(long offset) const
     offset = clamp(offset, text);
     long line = lineof(offset);
     long column = 0;
-    for (long i = starts[line]; i < offset;) {
+    for (long i = start(line); i < offset;) {
         int n = charlength(text.substr(i));
         if (i + n > offset)
             break;
@@ -191,8 +222,9 @@ void TextIndex::bounds(long line, long &start, long &end) const
     } else if (line >= lines()) {
         start = end = size;
     } else {
-        start = starts[line];
-        end = line + 1 < lines() ? starts[line + 1] - 1 : size;
+        start = this->start(line);
+        size_t nl = text.find('\n', static_cast<size_t>(start));
+        end = nl == std::string_view::npos ? size : static_cast<long>(nl);
     }
 }
 

@@ -33,13 +33,18 @@ std::string utf8(std::string_view s);
 
 std::string base64(std::string_view bytes);
 
-// Line starts of one text, found once; the text must outlive the index.
+// Where the lines of one text start, found once; the text must outlive the
+// index.  It keeps the line number at every BLOCK bytes of the text, not
+// each line's start, so that a text of many short lines costs it next to
+// nothing: a line is found by counting the line ends in one block.
 class TextIndex
 {
   public:
+    static constexpr long BLOCK = 4096;
+
     explicit TextIndex(std::string_view text);
 
-    long lines() const { return static_cast<long>(starts.size()); }
+    long lines() const { return count; }
     // Offsets out of the text are taken to its nearest end.
     LinePos utf16(long offset) const; // columns in UTF-16 code units (LSP)
     LinePos bytes(long offset) const; // columns in bytes
@@ -55,9 +60,11 @@ class TextIndex
 
   private:
     long lineof(long offset) const;
+    long start(long line) const; // the offset of a line's first byte
     void bounds(long line, long &start, long &end) const;
     std::string_view text;
-    std::vector<long> starts; // byte offset of each line's first character
+    std::vector<long> marks; // the line of each BLOCK-th byte (0-based)
+    long count = 1;          // lines in the text
 };
 
 } // namespace face
