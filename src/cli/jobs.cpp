@@ -127,13 +127,13 @@ class Progress
     double start, last;
 };
 
-// The frame of one piece: file number, status and the three lengths, then
+// The frame of one piece: file number, status, counts and the lengths, then
 // the bytes.
 struct FrameHead {
     uint64_t file;
     int64_t status;
     int64_t errors, warnings;
-    uint64_t head, out, err, sarif;
+    uint64_t head, out, err, sarif, listing;
 };
 
 // Writes all of p; flags are send's (MSG_NOSIGNAL for the run's side).
@@ -196,12 +196,14 @@ struct Batch {
                     sarif.assign(cbor.begin(), cbor.end());
                 }
                 FrameHead h{i,          p.status,     p.errors,     p.warnings,
-                            p.head.size(), p.out.size(), p.err.size(), sarif.size()};
+                            p.head.size(), p.out.size(), p.err.size(), sarif.size(),
+                            p.listing.size()};
                 std::string frame(reinterpret_cast<const char *>(&h), sizeof h);
                 frame += p.head;
                 frame += p.out;
                 frame += p.err;
                 frame += sarif;
+                frame += p.listing;
                 if (!writeall(results, frame.data(), frame.size()))
                     _exit(0); // the run has stopped
             }
@@ -383,7 +385,7 @@ class Pool
         while (w.buffer.size() - at >= sizeof(FrameHead)) {
             FrameHead h;
             memcpy(&h, w.buffer.data() + at, sizeof h);
-            size_t whole = sizeof h + h.head + h.out + h.err + h.sarif;
+            size_t whole = sizeof h + h.head + h.out + h.err + h.sarif + h.listing;
             if (w.buffer.size() - at < whole)
                 break;
             const char *p = w.buffer.data() + at + sizeof h;
@@ -397,6 +399,7 @@ class Pool
             piece.err.assign(p + h.out, h.err);
             if (h.sarif > 0)
                 piece.sarif = nlohmann::json::from_cbor(p + h.out + h.err, p + h.out + h.err + h.sarif);
+            piece.listing.assign(p + h.out + h.err + h.sarif, h.listing);
             at += whole;
             pieces[h.file] = std::move(piece);
             Batch &b = w.held.front();

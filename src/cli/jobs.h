@@ -22,6 +22,7 @@ struct Piece {
     std::string out;
     std::string err;
     nlohmann::json sarif;
+    std::string listing; // JSON's: streamed into out's empty "listing" value
 };
 
 struct Jobs {

@@ -157,6 +157,31 @@ class Output
     int err = 0;
 };
 
+cli::Sink sink(Output &out)
+{
+    return {[](void *to, std::string_view s) { static_cast<Output *>(to)->put(s); }, &out};
+}
+
+// A file's JSON object made with an empty "listing" (and "listingBase64"
+// when the listing is not UTF-8), written with the listing streamed into
+// their places.  (An empty string value follows its key only there: a quote
+// inside a string is escaped.)
+void putjson(Output &out, std::string_view object, std::string_view listing)
+{
+    for (std::string_view empty : {"\"listing\":\"\"", "\"listingBase64\":\"\""}) {
+        size_t at = object.find(empty);
+        if (at == std::string_view::npos)
+            continue;
+        out.put(object.substr(0, at + empty.size() - 1)); // up to the value's opening quote
+        if (empty.size() == 12)
+            cli::jsonchars(listing, sink(out));
+        else
+            cli::base64(listing, sink(out));
+        object.remove_prefix(at + empty.size() - 1);
+    }
+    out.put(object);
+}
+
 [[noreturn]] void usageerror(const std::string &what)
 {
     fprintf(stderr, "quorliand: %s (try 'quorliand --help')\n", what.c_str());
@@ -402,10 +427,16 @@ int run(int argc, char **argv)
             break;
         case Format::errors: p.out = errorlines(label, text, r, o.unit, o.explain, look); break;
         case Format::json: {
-            json f = face::filejson(name, text, r);
+            // the listing, the bulk of the object, is streamed into its
+            // place when the object is written, not held encoded twice
+            json f = face::filejson(name, text, r, false);
             if (r.status == EXIT_USAGE)
                 f["verdict"] = "unread";
+            f["listing"] = "";
+            if (!face::validutf8(r.listing))
+                f["listingBase64"] = "";
             p.out = f.dump(-1, ' ', false, json::error_handler_t::replace);
+            p.listing = std::move(r.listing);
             break;
         }
         case Format::sarif: {
@@ -474,7 +505,7 @@ int run(int argc, char **argv)
         case Format::errors: out.put(p.out); break;
         case Format::json:
             out.put(document.separator());
-            out.put(p.out);
+            putjson(out, p.out, p.listing);
             break;
         case Format::sarif:
             if (!p.sarif.is_null()) {
@@ -506,7 +537,7 @@ int run(int argc, char **argv)
             out.put(document.separator());
             cli::unfinishedjson(
                 file == "-" ? std::string_view("<stdin>") : std::string_view(file), CHECK_NOMEM,
-                [](void *to, std::string_view s) { static_cast<Output *>(to)->put(s); }, &out);
+                sink(out));
         } else if (o.format == Format::sarif) {
             try {
                 sarif.fault(shown(file) + ": memory exhausted");

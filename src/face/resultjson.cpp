@@ -53,13 +53,15 @@ json diagnosticjson(const TextIndex &index, const CheckDiagnostic &d, const char
 
 } // namespace
 
-json filejson(std::string_view file, std::string_view text, const CheckResult &r)
+json filejson(std::string_view file, std::string_view text, const CheckResult &r, bool withlisting)
 {
     TextIndex index(text);
     json f = {{"file", utf8(file)}, {"status", r.status}, {"verdict", verdict(r.status)}};
-    f["listing"] = utf8(r.listing);
-    if (!validutf8(r.listing))
-        f["listingBase64"] = base64(r.listing);
+    if (withlisting) {
+        f["listing"] = utf8(r.listing);
+        if (!validutf8(r.listing))
+            f["listingBase64"] = base64(r.listing);
+    }
     if (!r.fault.empty())
         f["fault"] = utf8(r.fault);
     json ds = json::array();

@@ -41,7 +41,10 @@ nlohmann::json positionjson(const TextIndex &index, long offset);
 
 // One file: its name as given ("<stdin>" for standard input), the text
 // that was checked and its result.
-nlohmann::json filejson(std::string_view file, std::string_view text, const quor::CheckResult &r);
+// Without withlisting, "listing" and "listingBase64" are left out, for a
+// writer that streams them.
+nlohmann::json filejson(std::string_view file, std::string_view text, const quor::CheckResult &r,
+                        bool withlisting = true);
 
 // The whole run: {"version", "status", "files"}.
 nlohmann::json runjson(int status, nlohmann::json files);
