@@ -2,7 +2,8 @@
 # Writes the seed corpus of the language server's fuzzing into DIR: for each
 # example, a whole session (initialize, the text opened, an incremental
 # change, every request at a few positions, shutdown, exit) in the base
-# protocol's frames, and the framed session of the command-line case.
+# protocol's frames, the framed session of the command-line case, and
+# sessions with the framing's faults and lone surrogate escapes.
 set -e
 [ $# = 1 ] || { echo "usage: sh tests/fuzz/lspseeds.sh DIR" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -43,5 +44,30 @@ for n, path in enumerate(sorted(glob.glob(os.path.join(root, "examples", "*.quor
     msgs.append({"jsonrpc": "2.0", "method": "exit"})
     with open(os.path.join(out, "session-%s" % os.path.basename(path)), "wb") as f:
         f.write(b"".join(frame(m) for m in msgs))
+# The framing's faults and the text's repairs, each between good messages:
+# two lengths in one header, a length inside another field's name, a lone
+# surrogate escape opening and editing a text.
+def framed(body):
+    return b"Content-Length: %d\r\n\r\n" % len(body.encode()) + body.encode()
+init = frame({"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}})
+end = frame({"jsonrpc": "2.0", "id": 9, "method": "shutdown"}) + frame({"jsonrpc": "2.0", "method": "exit"})
+opened = json.dumps({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                     "params": {"textDocument": {"uri": "file:///t", "languageId": "quorliand", "version": 1,
+                                                 "text": "environ\n  A1: P[]; == @@\nbegin\n  P[] by A1\n"}}})
+edit = json.dumps({"jsonrpc": "2.0", "method": "textDocument/didChange",
+                   "params": {"textDocument": {"uri": "file:///t", "version": 2},
+                              "contentChanges": [{"range": {"start": {"line": 1, "character": 14},
+                                                            "end": {"line": 1, "character": 15}}, "text": "@@"}]}})
+hover = frame({"jsonrpc": "2.0", "id": 2, "method": "textDocument/hover",
+               "params": {"textDocument": {"uri": "file:///t"}, "position": {"line": 3, "character": 9}}})
+seeds = {
+    "framing": init + b"Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}"
+               + b"Content-Length: x\r\nX-Orig-Content-Length: 5\r\n\r\n{}" + hover + end,
+    "surrogates": init + framed(opened.replace("@@", "\\ud83d")) + framed(edit.replace("@@", "\\udc00x"))
+                  + hover + end,
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
 PY
 echo "$(ls "$dir" | wc -l) seeds in $dir"
