@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Running out of memory anywhere in a whole run of the command line.
+"""Running out of memory anywhere in a whole run of the command line, and
+of the language server.
 
   failalloc.py BIN SHIM TEXT
 
 With the SHIM preloaded, the first, the second, ... allocation of the
-process fails, one per run, up to the number a run makes.  Every run must
-either give exactly the output and status of an undisturbed run (the
-allocation was not needed, as when standard output goes unbuffered), or end
-with status 3 and "memory exhausted" on standard error: never a crash, never
-another verdict, never a message about the user's text.
+process fails, one per run, up to the number a run makes, over three FILEs
+(TEXT, standard input, an accepted text) in every output form.  Every run
+must either give exactly the output and status of an undisturbed run (the
+allocation was not needed, or the reserve stood in for it), or end with
+status 3 having lost one FILE only: that FILE named with "memory exhausted"
+on standard error, the others' output as undisturbed, the JSON and SARIF
+documents whole with the lost FILE unfinished in them; never a crash, never
+another verdict, never a message about the user's text.  Then two sessions
+of the language server (lspsession).
 
 The same count shows how the parse stacks grow: twice the nesting of
 parentheses may cost only a few more allocations (the stacks double), not
@@ -34,7 +39,7 @@ def lspframes(out):
     return msgs
 
 
-def lspsession(binary, shim, text, failures):
+def lspsession(binary, shim, text, failures, utf8=False):
     """A session of the language server on two documents, every allocation
     failing in turn: the server goes on to its shutdown, every request is
     answered, each fault is an error or message about memory, and what
@@ -57,7 +62,7 @@ def lspsession(binary, shim, text, failures):
     def pos(u, line, ch):
         return {"textDocument": {"uri": u}, "position": {"line": line, "character": ch}}
 
-    req("initialize", {"capabilities": {}})
+    req("initialize", {"capabilities": {"general": {"positionEncodings": ["utf-8"]}} if utf8 else {}})
     note("initialized", {})
     for u in (a, b):
         note("textDocument/didOpen", {"textDocument": {"uri": u, "languageId": "q", "version": 1, "text": body}})
@@ -106,7 +111,7 @@ def lspsession(binary, shim, text, failures):
         return 0
     for n in range(1, count + 1):
         r = run(n)
-        what = f"--lsp, allocation {n} of {count} failing"
+        what = f"--lsp{' (UTF-8)' if utf8 else ''}, allocation {n} of {count} failing"
         if r.returncode == 3 and b"memory exhausted" in r.stderr and not r.stdout:
             continue  # before the server started
         try:
@@ -260,7 +265,9 @@ def main():
     if counts[1] - counts[0] > 16:
         failures.append(f"the parse stacks: {counts[0]} allocations at nesting 50000, {counts[1]} at 100000")
 
+    # two sessions: positions in UTF-16 units and in bytes
     total += lspsession(binary, shim, text, failures)
+    total += lspsession(binary, shim, text, failures, utf8=True)
     for f in failures[:20]:
         print(f)
     print(f"{total} runs, {len(failures)} failures")
