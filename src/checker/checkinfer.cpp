@@ -176,12 +176,11 @@ static evalset allbasics()
     return top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
 }
 
-static int refute(int e, evalset all, const Token &loc)
+// The marks of evaluation tm, fm given to the tests: the first evaluation of
+// a walk writes every mark; the later ones are written where they differ
+// when they are read (writemarks).
+static void givemarks(evalset tm, evalset fm, evalset all)
 {
-    evalset fm = evals[e].falseset & all;                     // marked '+'
-    evalset tm = evals[e].trueset & ~evals[e].falseset & all; // marked '*'
-    // the first evaluation of the walk writes every mark; the later ones
-    // are written where they differ when they are read (writemarks)
     if (!marksgiven) {
         for (evalset m = all; m != 0; m &= m - 1) {
             int k = lowbit(m);
@@ -193,6 +192,13 @@ static int refute(int e, evalset all, const Token &loc)
     givent = tm;
     givenf = fm;
     marksgiven = true;
+}
+
+static int refute(int e, evalset all, const Token &loc)
+{
+    evalset fm = evals[e].falseset & all;                     // marked '+'
+    evalset tm = evals[e].trueset & ~evals[e].falseset & all; // marked '*'
+    givemarks(tm, fm, all);
     wanteqt = tm & eqheads;
     if (!refuting)
         return closes(tm, fm, loc);
@@ -335,22 +341,6 @@ static KeyCache keycache[KEYSLOTS];
 static double boundof[MAXBASICS]; // searchbound of each universal basic sentence
 static int fastgen = 0;
 static int fastclock = 0;
-
-// The marks of evaluation tm, fm given to the search, as refute gives them.
-static void givemarks(evalset tm, evalset fm, evalset all)
-{
-    if (!marksgiven) {
-        for (evalset m = all; m != 0; m &= m - 1) {
-            int k = lowbit(m);
-            basics[k].mark = (fm >> k) & 1 ? MARKFALSE : (tm >> k) & 1 ? MARKTRUE : MARKNONE;
-        }
-        markedt = tm;
-        markedf = fm;
-    }
-    givent = tm;
-    givenf = fm;
-    marksgiven = true;
-}
 
 static KeyCache &cachefor(evalset key)
 {
