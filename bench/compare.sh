@@ -10,6 +10,9 @@
 # the checker must leave every one of them unchanged.  NEW runs twice, with
 # the checker's caches on and off (QUOR_CHECKER_CACHES=off), and each run
 # must give what OLD gives.
+# Then every other output over the same inputs and a broken variant of each
+# (bench/compareforms.py: --errors, JSON, SARIF, and NEW's --keep-going
+# against OLD's listing).
 set -u
 old=$1
 new=$2
@@ -45,4 +48,6 @@ for f in "$root"/tests/cases/*/*.in "$root"/examples/*.quor "$root"/tests/fuzz/s
   fi
 done
 echo "$n inputs, $bad differ"
+set -- "$root"/tests/cases/*/*.in "$root"/examples/*.quor "$root"/tests/fuzz/seeds/* "$work"/rand/*.in
+python3 "$here/compareforms.py" "$old" "$new" "$work" "$@" || bad=$((bad + 1))
 [ $bad = 0 ]

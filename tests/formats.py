@@ -8,7 +8,9 @@ its NAME.out and its status its NAME.rc, the run's status the worst of them,
 and each diagnostic's range lies in the text.  --format=sarif: the log is
 valid against the SARIF 2.1.0 schema and has one result per diagnostic of
 the JSON document (errors and warnings), at the same places.  Cases with a NAME.args file take
-their own arguments and are left out.
+their own arguments and are left out.  With --keep-going the listings and
+statuses are the same, the SARIF log still valid, and --errors shows every
+syntax error of a text and the errors after them.
 """
 import base64
 import json
@@ -74,6 +76,25 @@ def main():
                 or region["byteOffset"] != d["start"]["offset"]):
             failures.append(f"sarif: result {r} for {file}: {d}")
 
+    # past syntax errors, but never in the listing or the status
+    going = subprocess.run([binary, "--keep-going", "--format=json", "--", *names], capture_output=True)
+    for p, rc, f in zip(inputs, want, json.loads(going.stdout)["files"]):
+        got = base64.b64decode(f["listingBase64"]) if "listingBase64" in f else f["listing"].encode()
+        if got != p.with_suffix(".out").read_bytes() or f["status"] != rc:
+            failures.append(f"{p}: --keep-going changes the listing or the status")
+    log = json.loads(subprocess.run([binary, "--keep-going", "--format=sarif", "--", *names],
+                                    capture_output=True).stdout)
+    for error in list(validator.iter_errors(log))[:10]:
+        failures.append(f"sarif --keep-going: {error.message} at {list(error.absolute_path)}")
+    with tempfile.TemporaryDirectory() as d:
+        text = pathlib.Path(d) / "t.quor"
+        text.write_text("environ\n  A1: P[]\nbegin\n  P[] and P[] by A1;\n  Q[] by A1;\n"
+                        "  P[] by A1 A1;\n  P[] by A1\n")
+        lines = subprocess.run([binary, "--keep-going", "-e", str(text)], capture_output=True)
+        got = [l.split(": ", 1)[1] for l in lines.stdout.decode().splitlines() if ": error: " in l]
+        if got != ["error: Syntax error near this point", "error: Not accepted",
+                   "error: Syntax error near this point"] or lines.returncode != 255:
+            failures.append(f"--keep-going -e: {got}, exit {lines.returncode}")
     # an absolute name is a file: URI; bytes outside the unreserved ones are
     # percent-encoded
     with tempfile.TemporaryDirectory() as d:

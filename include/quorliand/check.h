@@ -173,6 +173,12 @@ struct CheckOptions {
     // cases decided by what closes them).  Off, every check gives the same
     // result, more slowly: for the tests, which run both ways.
     bool caches = true;
+    // Go on past a syntax error (and the other errors that end a check):
+    // the parse resumes after the statement at fault, at the ';' that ends
+    // it or the "end" of its block, and checks the rest as if it were
+    // absent.  The diagnostics show every error; the listing and the status
+    // are those of the check without it, which stops at the first.
+    bool tolerant = false;
 };
 
 // Checks one text.  The bytes are taken as they are: any content, NUL bytes

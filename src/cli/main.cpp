@@ -71,6 +71,9 @@ const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
                      "                         the exit status 1), or none (hidden)\n"
                      "      --explain-error=N  write what error or warning N means, its\n"
                      "                         causes, a fix and an example, and exit\n"
+                     "      --keep-going       with --errors, json and sarif, go on past a\n"
+                     "                         syntax error at the next statement and show\n"
+                     "                         the errors of the rest (never in the listing)\n"
                      "      --column-unit=UNIT the columns of --errors: display (the default:\n"
                      "                         one per character, tabs to the next multiple\n"
                      "                         of 8) or byte (the byte in the line, from 1)\n"
@@ -108,6 +111,7 @@ struct Options {
     Warnings warnings = Warnings::show;
     long maxsize = cli::DEFAULT_MAXSIZE; // the largest FILE, or frame of --lsp
     int jobs = 1;                        // worker processes for the FILEs (-j)
+    bool keepgoing = false;         // past syntax errors, but not in the listing
 };
 
 // How bad a status is, for the run's status: the worst of its files'.
@@ -212,7 +216,8 @@ Options parse(int argc, char **argv)
         COLOR,
         WARNINGS,
         EXPLAIN_ERROR,
-        MAX_SIZE
+        MAX_SIZE,
+        KEEP_GOING
     };
     constexpr long MAX_JOBS = 4096;
     static const option longs[] = {{"errors", no_argument, nullptr, 'e'},
@@ -230,6 +235,7 @@ Options parse(int argc, char **argv)
                                    {"explain-error", required_argument, nullptr, EXPLAIN_ERROR},
                                    {"max-size", required_argument, nullptr, MAX_SIZE},
                                    {"jobs", required_argument, nullptr, 'j'},
+                                   {"keep-going", no_argument, nullptr, KEEP_GOING},
                                    {nullptr, 0, nullptr, 0}};
     static const std::map<std::string, Format> formats = {{"listing", Format::listing},
                                                           {"errors", Format::errors},
@@ -305,6 +311,7 @@ Options parse(int argc, char **argv)
             o.maxsize = *n;
             break;
         }
+        case KEEP_GOING: o.keepgoing = true; break;
         case ':': usageerror("option '" + std::string(argv[optind - 1]) + "' needs an argument");
         default: usageerror("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
@@ -399,6 +406,7 @@ int run(int argc, char **argv)
     // for the tests: the checker's caches off (the same results, slower)
     if (const char *c = getenv("QUOR_CHECKER_CACHES"); c != nullptr && strcmp(c, "off") == 0)
         options.caches = false;
+    options.tolerant = o.keepgoing && o.format != Format::listing;
     render::Look look;
     look.color = render::usecolor(o.color, STDOUT_FILENO);
     look.context = o.context.value_or(isatty(STDOUT_FILENO) == 1);

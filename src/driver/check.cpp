@@ -205,7 +205,11 @@ const char *warningkindtext(int number)
     return nullptr;
 }
 
-CheckResult checktext(std::string_view text, const CheckOptions &options)
+namespace
+{
+
+// One check under the options as given.
+CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &past)
 {
     CheckResult r;
     try {
@@ -215,6 +219,8 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
         explaining = options.explain;
         indexing = options.index;
         checkercaches = options.caches;
+        tolerating = options.tolerant;
+        past = false;
         input.assign(text.data(), text.size());
         intext = input.c_str();
         inlen = static_cast<long>(input.size());
@@ -227,6 +233,7 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
         } catch (const FatalStop &) {
             r.status = CHECK_FATAL;
         }
+        past = wentpast;
         indexresult(r, text);
         current = &r;
         // a listing is about as long as its text: grown from there, it does
@@ -255,6 +262,30 @@ CheckResult checktext(std::string_view text, const CheckOptions &options)
     }
     current = nullptr;
     releasecore();
+    return r;
+}
+
+} // namespace
+
+CheckResult checktext(std::string_view text, const CheckOptions &options)
+{
+    bool past = false;
+    CheckResult r = checkonce(text, options, past);
+    // Past the first error that ends a check the tolerant one went its own
+    // way, and it meets a syntax error before the reductions the other makes
+    // on the token: the listing and the status are those of the check that
+    // stops there, which is quick, since it does.
+    if (past && r.status != CHECK_NOMEM) {
+        CheckOptions stops;
+        stops.explain = false;
+        stops.index = false;
+        stops.caches = options.caches;
+        CheckResult plain = checkonce(text, stops, past);
+        r.listing = std::move(plain.listing);
+        r.status = plain.status;
+        if (plain.status == CHECK_NOMEM)
+            r.fault = std::move(plain.fault);
+    }
     return r;
 }
 

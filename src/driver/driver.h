@@ -25,6 +25,8 @@ constexpr int MAXERRS = 100;         // limit number 6
 extern ErrorEntry errs[MAXERRS + 2]; // entries 1..errcnt; one spare for 140
 extern int errcnt;
 extern int evilerrors;
+// A tolerant check went on past an error that ends a check otherwise.
+extern bool wentpast;
 // The notes, by the number of the entry they were added to.  Records for
 // the tools, as the places below are: they grow as long as they need,
 // bounded by memory alone (a failed allocation ends the check as out of

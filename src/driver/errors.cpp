@@ -23,6 +23,8 @@ int noninfererrs = 0;
 bool explaining = true;
 bool probing = false;
 bool probefailed = false;
+bool tolerating = false;
+bool wentpast = false;
 
 void reseterrors()
 {
@@ -34,6 +36,7 @@ void reseterrors()
     evilerrors = 0;
     thesiserrors = 0;
     noninfererrs = 0;
+    wentpast = false;
 }
 
 void releaseerrors()
@@ -253,13 +256,17 @@ void adderrs(long line, long column)
         pending[0] = '\0';
         return;
     }
-    if (evilerr())
+    bool evil = evilerr();
+    if (evil)
         evilerrors++;
     int n = errnum;
     storeentry(line, column, n);
-    if (evilerrors == 1) {
-        storeentry(line, column, ERR_ABANDONED);
-        stoprun();
+    if (evil && evilerrors == 1) {
+        if (!tolerating) {
+            storeentry(line, column, ERR_ABANDONED);
+            stoprun();
+        }
+        wentpast = true;
     }
     if (thesiserr(n)) {
         if (proofcnt > 0 && proofcnt <= MAXPROOFS) {

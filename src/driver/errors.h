@@ -77,6 +77,13 @@ extern bool explaining;
 extern bool probing;
 extern bool probefailed;
 
+// Whether the check goes on past the errors that end it otherwise (a
+// syntax error, a missing "end", a second text, "thesis" outside a proof):
+// the parse recovers at the next statement boundary and the rest of the
+// text is checked.  The listing and the status stay those of a check that
+// stopped there; the diagnostics show every error.
+extern bool tolerating;
+
 // Records error n at (line, column) under the recording rules.
 void recorderr(int n, long line, long column);
 // Records the pending errnum at (line, column).

@@ -212,6 +212,34 @@ static_assert(leftsides(), "a rule's left side is not a nonterminal of the table
 // Every rule has its entry in the table of actions.
 static_assert(NRULES <= MAXRULES);
 
+// The states in which a tolerant parse resumes after a syntax error: those
+// that shift error into a list of environ items, statements or reasoning
+// items (the rules `environ_items: error`, `statement_list: statement_list
+// error` and the like), so that the statement at fault is dropped whole.
+struct Resumers {
+    bool of[NSTATES];
+};
+constexpr bool listrule(int rule)
+{
+    return (rule >= 15 && rule <= 17) || (rule >= 31 && rule <= 34) || (rule >= 70 && rule <= 73);
+}
+constexpr Resumers makeresumers()
+{
+    Resumers r{};
+    for (int st = 0; st < NSTATES; st++) {
+        int to = parsestates[st].errshift;
+        if (to < 0)
+            continue;
+        const ParseState &t = parsestates[to];
+        bool list = t.defreduce >= 0 && listrule(t.defreduce);
+        for (int i = t.reduce; i < t.reduce + t.nreduce; i++)
+            list = list || listrule(reducetab[i].target);
+        r.of[st] = list;
+    }
+    return r;
+}
+constexpr Resumers resumers = makeresumers();
+
 int giveup()
 {
     freestacks();
@@ -266,6 +294,68 @@ void noteexpected(int st, int got)
         notenext(text);
 }
 
+// A tolerant parse after a syntax error: no token has been shifted since it
+// resumed, so an error now is the same one again and is not reported.
+bool resumed = false;
+
+// Whether the token of column slot, held in the state on top of the stack
+// (top its index), is shifted (or accepted) once the reductions it calls for
+// have been made.  The reductions are only simulated, on the states: a
+// tolerant parse asks before it reduces, so that a syntax error is met
+// before the actions of rules the token completes in vain (a statement
+// checked, a reasoning closed without its "end").  A walk too long to follow
+// says yes, and the parse goes on as without the question.
+bool shiftsinthend(int top, int slot)
+{
+    constexpr int MAXVIRTUAL = 64;
+    int virt[MAXVIRTUAL]; // the states pushed above the kept part of the stack
+    int nvirt = 0;
+    int state = statestack[top];
+    for (int steps = 0; steps < 4 * MAXVIRTUAL; steps++) {
+        int act = dense.action[state][slot];
+        if (act >= 0 || act == ACCEPTACT)
+            return true;
+        int rule = ~act;
+        if (rule >= NRULES)
+            return false;
+        int len = parserules[rule].length;
+        int fromvirt = len < nvirt ? len : nvirt;
+        nvirt -= fromvirt;
+        top -= len - fromvirt;
+        if (top < 0)
+            return false;
+        int below = nvirt > 0 ? virt[nvirt - 1] : statestack[top];
+        state = dense.go[below][parserules[rule].left];
+        if (state < 0)
+            return false;
+        if (nvirt == MAXVIRTUAL)
+            return true;
+        virt[nvirt++] = state;
+    }
+    return true;
+}
+bool lookedahead = false; // the held token has been asked about
+
+// Reads tokens from the one held (which the caller has the code of) up to
+// the end of the statement at fault: a ';' outside the reasonings opened
+// since, the "end" of the reasoning it is in, or a "begin", an "environ" or
+// the end of input.  Returns the code of the token that ends it, held.
+int skipstatement(int code)
+{
+    int depth = 0;
+    for (;;) {
+        if (code <= TK_EOF || code == TK_BEGIN || code == TK_ENVIRON)
+            return code;
+        if (code == TK_SEMICOLON && depth == 0)
+            return code;
+        if (code == TK_END && depth-- == 0)
+            return code;
+        if (code == TK_PROOF || code == TK_NOW)
+            depth++;
+        code = yylex();
+    }
+}
+
 } // namespace
 
 void resetparser()
@@ -278,6 +368,8 @@ void resetparser()
     shiftend = 0;
     held = heldsemi = false;
     seencnt = 0;
+    resumed = false;
+    lookedahead = false;
     resetstats();
 }
 
@@ -318,6 +410,12 @@ int yyparse()
             held = true;
             heldsemi = code == TK_SEMICOLON;
             act = dense.action[*sp][slot];
+            lookedahead = false;
+        }
+        if (tolerating && act < 0 && ~act < NRULES && slot != NOSLOT && !lookedahead) {
+            lookedahead = true;
+            if (!shiftsinthend(static_cast<int>(sp - statestack), slot))
+                act = ERRORACT;
         }
         if (act >= 0) { // a shift
             if (!room())
@@ -332,6 +430,7 @@ int yyparse()
                          tokstart, tokend, stmtnext);
             shiftend = tokend;
             held = false;
+            resumed = false;
             slot = NOSLOT;
             if (yyerrflag > 0)
                 yyerrflag--;
@@ -376,6 +475,52 @@ int yyparse()
         }
 
         // A syntax error: the held token has no action in this state.
+        if (tolerating) {
+            int code = slot == EOFSLOT ? TK_EOF : slot - 1 + FIRSTTOKCODE;
+            if (!resumed) {
+                if (explaining)
+                    noteexpected(*sp, code);
+                syntaxerror();
+            } else {
+                // the token that ended the statement dropped is no better
+                // here: it goes too
+                if (slot == EOFSLOT)
+                    return giveup();
+                code = yylex();
+            }
+            code = skipstatement(code);
+            slot = tokslot(code);
+            held = true;
+            heldsemi = code == TK_SEMICOLON;
+            lookedahead = false;
+            int top = static_cast<int>(sp - statestack);
+            while (top >= 0 && !resumers.of[statestack[top]])
+                top--;
+            if (top < 0) // before any list: at the text's start
+                for (top = static_cast<int>(sp - statestack);
+                     top >= 0 && parsestates[statestack[top]].errshift < 0;)
+                    top--;
+            if (top < 0)
+                return giveup();
+            sp = statestack + top;
+            vp = valuestack + top;
+            if (!room())
+                return giveup();
+            int next = parsestates[*sp].errshift;
+            *++sp = next;
+            *++vp = yylval;
+            // the statement at fault is gone: what it left open is closed
+            // and its counters are those of a statement boundary
+            while (forcnt > 0)
+                closescope();
+            synterr = 0;
+            simpjust = 0;
+            temperr = noninfererrs;
+            lflag = 0;
+            errref = 0;
+            resumed = true;
+            continue;
+        }
         if (yyerrflag == 0) {
             if (explaining)
                 noteexpected(*sp, slot == EOFSLOT ? TK_EOF : slot - 1 + FIRSTTOKCODE);
