@@ -154,6 +154,9 @@ struct CheckResult {
     // Every proof and now, in the order they open: from its first word to
     // the end of its `end`, or to the text's end when it is never closed.
     std::vector<SourceRange> reasonings;
+    // What each now reasoning proves, with the reasoning's range (from its
+    // label or "now" to its "end").
+    std::vector<CheckThesis> proved;
     std::vector<CheckSymbol> symbols;
     std::vector<CheckReference> references;
     std::vector<CheckOutline> outline;

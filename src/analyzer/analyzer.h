@@ -293,6 +293,13 @@ int printthesisof(const SentenceBuffer &buf, char *out, int size);
 // Keeps the thesis of the innermost reasoning, when it is a proof whose
 // thesis no error has broken, for the step [from, to).
 void notethesis(long from, long to);
+// What each closed now reasoning proves, in the text's notation, with the
+// reasoning's bytes (from its label or "now" to its "end"); a record for
+// the tools as the theses are.
+extern std::vector<ThesisEntry> proved;
+// Keeps the sentence just stored (the statement of the now reasoning that
+// has closed) for the reasoning [from, to).
+void noteproved(long from, long to);
 void resettheses();
 void releasetheses(); // frees what the records hold
 

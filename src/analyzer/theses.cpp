@@ -7,6 +7,7 @@ namespace quor {
 
 std::vector<ThesisEntry> theses;
 std::vector<ReasoningEntry> reasonings;
+std::vector<ThesisEntry> proved;
 
 namespace
 {
@@ -58,9 +59,20 @@ void notethesis(long from, long to)
     theses.push_back({from, to < from ? from : to, std::string(text, len > 0 ? len : 0), in});
 }
 
+void noteproved(long from, long to)
+{
+    if (sntcnt < 1 || sntcnt > MAXSNTS)
+        return;
+    char text[PRINTSIZE];
+    int first = sntarray[sntcnt];
+    int len = printsnt(bsnt + first, nextfree - first, text, PRINTSIZE);
+    proved.push_back({from, to < from ? from : to, std::string(text, len > 0 ? len : 0), -1});
+}
+
 void resettheses()
 {
     theses.clear();
+    proved.clear();
     reasonings.clear();
     openreasonings.clear();
 }
@@ -68,6 +80,7 @@ void resettheses()
 void releasetheses()
 {
     std::vector<ThesisEntry>().swap(theses);
+    std::vector<ThesisEntry>().swap(proved);
     std::vector<ReasoningEntry>().swap(reasonings);
     std::vector<int>().swap(openreasonings);
 }

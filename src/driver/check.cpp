@@ -251,6 +251,9 @@ CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &
         r.reasonings.reserve(reasonings.size());
         for (const ReasoningEntry &e : reasonings)
             r.reasonings.push_back({e.from, e.to >= 0 ? e.to : inlen});
+        r.proved.reserve(proved.size());
+        for (ThesisEntry &t : proved)
+            r.proved.push_back({{t.from, t.to}, std::move(t.thesis), -1});
     } catch (const NoMemory &m) {
         r = CheckResult{};
         r.status = CHECK_NOMEM;

@@ -106,6 +106,13 @@ static long blockfloor()
     return textoffset(e.line, e.column) + (e.kind == 1 ? 5 : 3);
 }
 
+// What the now reasoning that begins at t and has just closed proves.
+static void nowproved(const Token &t)
+{
+    if (explaining)
+        noteproved(textoffset(t.line, t.column), shiftedend());
+}
+
 // The report position of a pending check: the line and column of t.
 static void setlocation(const Token &t)
 {
@@ -214,9 +221,15 @@ static constexpr RuleActions makeactions()
         idxopen(IDX_NOW);
     };
     static_assert(ruleis(47, "diffuse_statement: \"now\" now_mark reasoning end_marker"));
-    t.of[47] = [](Token *, Token *) { dist1(); };
+    t.of[47] = [](Token *r, Token *) {
+        dist1();
+        nowproved(r[1]);
+    };
     static_assert(ruleis(49, "diffuse_statement: label_identifier ':' \"now\" labelled_now_mark reasoning end_marker"));
-    t.of[49] = [](Token *r, Token *) { dist2(r[1]); };
+    t.of[49] = [](Token *r, Token *) {
+        dist2(r[1]);
+        nowproved(r[1]);
+    };
     static_assert(ruleis(50, "choice_statement: \"consider\" qualified_variables \"such\" \"that\" proposition simple_justification"));
     t.of[50] = [](Token *r, Token *val) {
         *val = choice1(r[2], r[5]);
