@@ -6,6 +6,7 @@
 #include "errorindex.h"
 #include "jsontext.h"
 #include "reserve.h"
+#include "requests.h"
 #include "textpos.h"
 #include "justification.h"
 #include "thesis.h"
@@ -126,7 +127,9 @@ struct Document {
     const CheckResult &withindex()
     {
         if (!indexed) {
-            CheckResult r = checktext(text);
+            CheckOptions o;
+            o.tolerant = true;
+            CheckResult r = checktext(text, o);
             if (r.status == CHECK_NOMEM)
                 throw std::bad_alloc();
             result = std::move(r);
@@ -188,6 +191,7 @@ struct Server::State {
     bool related = false;  // the client shows related information
     bool markdown = false; // the client renders Markdown in hovers
     bool dropped = false;  // input was dropped for want of memory
+    Extras extras;         // what the further requests keep (requests.h)
 
     static std::string framed(const json &msg)
     {
@@ -236,6 +240,10 @@ struct Server::State {
     json location(const std::string &uri, Document &d, const SourceRange &r);
     void check(const std::string &uri, Document &d);
     void publish(const std::string &uri, Document &d);
+    json diagnosticlist(const std::string &uri, Document &d);
+    DocView view(const std::string &uri, Document &d);
+    json further(const std::string &method, const json &params);
+    void settle(const json &params);
     void change(Document &d, const json &changes);
 
     json initialize(const json &params);
@@ -291,6 +299,7 @@ void Server::State::check(const std::string &uri, Document &d)
 {
     CheckOptions quick;
     quick.index = false; // most changes are followed by no request that needs it
+    quick.tolerant = true;
     d.result = checktext(d.text, quick);
     d.indexed = false;
     checks++;
@@ -302,6 +311,12 @@ void Server::State::check(const std::string &uri, Document &d)
 }
 
 void Server::State::publish(const std::string &uri, Document &d)
+{
+    notify("textDocument/publishDiagnostics",
+           {{"uri", uri}, {"version", d.version}, {"diagnostics", diagnosticlist(uri, d)}});
+}
+
+json Server::State::diagnosticlist(const std::string &uri, Document &d)
 {
     json list = json::array();
     auto add = [&](const CheckDiagnostic &e, int severity) {
@@ -339,8 +354,7 @@ void Server::State::publish(const std::string &uri, Document &d)
                         {"severity", 1},
                         {"source", "quorliand"},
                         {"message", "the check ran out of memory: " + d.result.fault}});
-    notify("textDocument/publishDiagnostics",
-           {{"uri", uri}, {"version", d.version}, {"diagnostics", std::move(list)}});
+    return list;
 }
 
 void Server::State::change(Document &d, const json &changes)
@@ -527,6 +541,8 @@ void Server::State::handle(const json &m, const std::set<std::string> &cancelled
         request(method, id, params);
     } catch (const Failure &f) {
         fail(id, f.code, f.message);
+    } catch (const Refusal &f) {
+        fail(id, REQUEST_FAILED, f.message);
     } catch (const json::exception &e) {
         fail(id, INVALID_PARAMS, e.what());
     } catch (const std::bad_alloc &) {
@@ -561,6 +577,8 @@ void Server::State::request(const std::string &method, const json &id, const jso
         reply(id, symbols(params));
     } else if (method == "textDocument/completion") {
         reply(id, completion(params));
+    } else if (json answer = further(method, params); !answer.is_discarded()) {
+        reply(id, std::move(answer));
     } else {
         throw Failure{METHOD_NOT_FOUND, "unknown method: " + method};
     }
@@ -602,8 +620,12 @@ void Server::State::notification(const std::string &method, const json &params)
             it->second.lines.reset();
             it->second.dirty = true;
         }
+    } else if (method == "workspace/didChangeConfiguration") {
+        if (params.contains("settings"))
+            settle({{"initializationOptions", params["settings"].value("quorliand", json())}});
     } else if (method == "textDocument/didClose") {
         std::string uri = text(member(params, "textDocument"), "uri");
+        extras.tokens.erase(uri);
         auto it = docs.find(uri);
         if (it != docs.end()) {
             std::string cleared = framed(
@@ -643,6 +665,7 @@ json Server::State::initialize(const json &params)
             if (is(e, "utf-8"))
                 utf8 = true;
     related = at({"textDocument", "publishDiagnostics", "relatedInformation"}) == true;
+    settle(params);
     json formats = at({"textDocument", "hover", "contentFormat"});
     markdown = formats.is_array() && !formats.empty() && is(formats[0], "markdown");
     initialized = true;
@@ -654,7 +677,17 @@ json Server::State::initialize(const json &params)
               {"referencesProvider", true},
               {"hoverProvider", true},
               {"documentSymbolProvider", true},
-              {"completionProvider", {{"triggerCharacters", {" ", ","}}}}}},
+              {"completionProvider", {{"triggerCharacters", {" ", ","}}}},
+              {"inlayHintProvider", true},
+              {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+              {"renameProvider", {{"prepareProvider", true}}},
+              {"documentHighlightProvider", true},
+              {"foldingRangeProvider", true},
+              {"selectionRangeProvider", true},
+              {"workspaceSymbolProvider", true},
+              {"diagnosticProvider", {{"interFileDependencies", false}, {"workspaceDiagnostics", false}}},
+              {"semanticTokensProvider",
+               {{"legend", semantictokenslegend()}, {"full", {{"delta", true}}}, {"range", false}}}}},
             {"serverInfo", {{"name", "quorliand"}, {"version", QUOR_VERSION}}}};
 }
 
@@ -715,6 +748,8 @@ json Server::State::references(const json &params)
     for (const CheckReference &ref : r.references)
         if (ref.symbol == s)
             list.push_back(location(uri, d, ref.range));
+    for (const SourceRange &u : reservedreferences(view(uri, d), s))
+        list.push_back(location(uri, d, u));
     return list;
 }
 
@@ -727,6 +762,25 @@ static const char *kindname(SymbolKind k)
     case SYM_RESERVATION: return "reserved variable";
     }
     return "name";
+}
+
+// What the now reasoning that begins at start proves; empty for none.
+static std::string nowproves(const CheckResult &r, long start)
+{
+    for (const CheckThesis &p : r.proved)
+        if (p.range.start == start)
+            return p.thesis;
+    return "";
+}
+
+// The innermost now reasoning around off, or null.
+static const CheckThesis *innermostnow(const CheckResult &r, long off)
+{
+    const CheckThesis *best = nullptr;
+    for (const CheckThesis &p : r.proved)
+        if (p.range.start <= off && off < p.range.end && (!best || p.range.start >= best->range.start))
+            best = &p;
+    return best;
 }
 
 json Server::State::hover(const json &params)
@@ -748,7 +802,10 @@ json Server::State::hover(const json &params)
                 at = ref.range;
         if (!at)
             at = sym.range;
-        if (sym.kind == SYM_LABEL)
+        std::string proves = sym.kind == SYM_LABEL ? nowproves(r, sym.range.start) : "";
+        if (!proves.empty())
+            value = code(sym.name + ": " + proves) + "\n\n" + "proved by its now reasoning";
+        else if (sym.kind == SYM_LABEL)
             value = code(sym.name + ": " + sym.detail);
         else
             value = code(sym.name + (sym.type.empty() ? "" : " being " + sym.type)) + "\n\n" +
@@ -756,10 +813,17 @@ json Server::State::hover(const json &params)
     }
     // The thesis that remains at the position, as every face shows it.
     const CheckThesis *best = face::thesisat(r, off);
+    // a code fence begins a line of its own
+    std::string lead = markdown ? ":\n" : ": ";
     if (best) {
         if (!value.empty())
             value += markdown ? "\n\n---\n\n" : "\n\n";
-        value += "thesis: " + code(best->thesis);
+        value += "thesis" + lead + code(best->thesis);
+    } else if (const CheckThesis *now = innermostnow(r, off)) {
+        // a now has no thesis: what it proves stands in its place
+        if (!value.empty())
+            value += markdown ? "\n\n---\n\n" : "\n\n";
+        value += "this now proves" + lead + code(now->thesis);
     }
     if (value.empty())
         return nullptr;
@@ -807,7 +871,9 @@ json Server::State::symbols(const json &params)
             }
             return list;
         };
-    return walk(d.withindex().outline);
+    json list = walk(d.withindex().outline);
+    adddeclarations(view(text(member(params, "textDocument"), "uri"), d), list);
+    return list;
 }
 
 json Server::State::completion(const json &params)
@@ -816,7 +882,7 @@ json Server::State::completion(const json &params)
     long off = offset(d, member(params, "position"));
     json items = json::array();
     const CheckResult &r = d.withindex();
-    if (!face::injustification(r, d.text, off))
+    if (!face::injustification(r, d.text, off) || incomment(d.text, off))
         return items;
     std::set<std::string> seen;
     // The labels of the statements whose proof holds the position: those
@@ -832,15 +898,125 @@ json Server::State::completion(const json &params)
                 }
         };
     walk(r.outline);
-    // The newest label of each name that is visible here, newest first.
-    for (size_t i = r.symbols.size(); i-- > 0;) {
+    // The newest label of each name that is visible here, nearest first.
+    for (int i : labelsnear(r, off)) {
         const CheckSymbol &s = r.symbols[i];
-        if (s.kind != SYM_LABEL || s.range.end > off || !touches(s.scope, off) ||
-            own.count(s.range.start) || !seen.insert(s.name).second)
+        if (own.count(s.range.start) || !seen.insert(s.name).second)
             continue;
-        items.push_back({{"label", s.name}, {"kind", 18}, {"detail", oneline(s.detail)}});
+        char rank[16];
+        snprintf(rank, sizeof rank, "%08zu", items.size());
+        items.push_back(
+            {{"label", s.name}, {"kind", 18}, {"detail", oneline(s.detail)}, {"sortText", rank}});
     }
     return items;
+}
+
+// ---- The further requests (requests.h) ------------------------------------------
+
+DocView Server::State::view(const std::string &uri, Document &d)
+{
+    return DocView{uri,
+                   d.text,
+                   d.withindex(),
+                   utf8,
+                   [this, &d](const SourceRange &r) { return range(d, r); },
+                   [this, &d](const json &p) { return offset(d, p); }};
+}
+
+// What the client is and asks for beyond its capabilities: Neovim declares
+// related information but shows none, so the explanations go into the
+// message; initializationOptions may say either way, and set the length of
+// the theses in inlay hints.
+void Server::State::settle(const json &params)
+{
+    json info = params.value("clientInfo", json::object());
+    if (info.is_object() && info.value("name", "") == "Neovim")
+        related = false;
+    json o = params.value("initializationOptions", json::object());
+    if (o.is_object()) {
+        if (o.contains("explanationsInMessage") && o["explanationsInMessage"].is_boolean())
+            related = !o["explanationsInMessage"].get<bool>() &&
+                      (related || o.value("relatedInformation", false) == true);
+        if (o.contains("thesisLength") && o["thesisLength"].is_number_unsigned())
+            extras.hintlength = std::clamp<size_t>(o["thesisLength"].get<size_t>(), 8, 10000);
+    }
+    extras.utf8 = utf8;
+    auto path = [](const std::string &uri) {
+        if (uri.rfind("file://", 0) != 0)
+            return std::string();
+        std::string p;
+        for (size_t i = 7; i < uri.size(); i++) {
+            if (uri[i] == '%' && i + 2 < uri.size() && isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+                isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+                p += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                p += uri[i];
+            }
+        }
+        return p;
+    };
+    if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array()) {
+        for (const json &f : params["workspaceFolders"])
+            if (f.is_object() && f.contains("uri") && f["uri"].is_string())
+                if (std::string p = path(f["uri"].get<std::string>()); !p.empty())
+                    extras.folders.push_back(p);
+    } else if (params.contains("rootUri") && params["rootUri"].is_string()) {
+        if (std::string p = path(params["rootUri"].get<std::string>()); !p.empty())
+            extras.folders.push_back(p);
+    }
+}
+
+// The requests of features.h; a discarded value for a method none answers.
+json Server::State::further(const std::string &method, const json &params)
+{
+    static const std::set<std::string> methods = {
+        "textDocument/inlayHint",         "textDocument/codeAction",
+        "textDocument/semanticTokens/full", "textDocument/semanticTokens/full/delta",
+        "textDocument/prepareRename",     "textDocument/rename",
+        "textDocument/documentHighlight", "textDocument/foldingRange",
+        "textDocument/selectionRange",    "textDocument/diagnostic",
+        "workspace/symbol"};
+    if (!methods.count(method))
+        return json::value_t::discarded;
+    if (method == "workspace/symbol") {
+        std::vector<DocView> open;
+        for (auto &[uri, d] : docs) {
+            if (d.dirty)
+                check(uri, d);
+            open.push_back(view(uri, d));
+        }
+        json q = params.is_object() ? params.value("query", json("")) : json("");
+        return workspacesymbols(open, extras, q.is_string() ? q.get<std::string>() : "");
+    }
+    std::string uri = text(member(params, "textDocument"), "uri");
+    Document &d = doc(params);
+    if (method == "textDocument/diagnostic")
+        return {{"kind", "full"}, {"items", diagnosticlist(uri, d)}};
+    DocView v = view(uri, d);
+    if (method == "textDocument/inlayHint") {
+        const json &r = member(params, "range");
+        return inlayhints(v, {offset(d, member(r, "start")), offset(d, member(r, "end"))},
+                          extras.hintlength);
+    }
+    if (method == "textDocument/codeAction")
+        return codeactions(v, params);
+    if (method == "textDocument/semanticTokens/full")
+        return semantictokens(v, extras);
+    if (method == "textDocument/semanticTokens/full/delta")
+        return semantictokensdelta(v, extras, text(params, "previousResultId"));
+    if (method == "textDocument/prepareRename")
+        return preparerename(v, offset(d, member(params, "position")));
+    if (method == "textDocument/rename")
+        return rename(v, offset(d, member(params, "position")), text(params, "newName"));
+    if (method == "textDocument/documentHighlight")
+        return highlights(v, offset(d, member(params, "position")));
+    if (method == "textDocument/foldingRange")
+        return foldingranges(v);
+    const json &positions = member(params, "positions");
+    if (!positions.is_array())
+        badparams("positions is not an array");
+    return selectionranges(v, positions);
 }
 
 // ---- The server ----------------------------------------------------------------

@@ -68,7 +68,10 @@ TEST(Diagnostics, EveryTextAsTheListingShowsIt)
         std::string uri = "file://" + p.string();
         s.open(uri, text);
         s.server.run();
-        CheckResult want = checktext(text);
+        // the server checks tolerantly: past a syntax error, as --keep-going
+        CheckOptions tolerant;
+        tolerant.tolerant = true;
+        CheckResult want = checktext(text, tolerant);
         json got = s.diagnostics(uri)["diagnostics"];
         // the errors, then the warnings
         ASSERT_EQ(got.size(), want.diagnostics.size() + want.warnings.size()) << p;
@@ -147,13 +150,11 @@ TEST(Diagnostics, PositionsInBothEncodings)
         EXPECT_EQ(d[0]["range"]["end"]["line"], 3);
         EXPECT_EQ(d[1]["range"]["start"], Session::at(4, c.start)) << c.enc;
         EXPECT_EQ(d[1]["range"]["end"], Session::at(4, c.end)) << c.enc;
-        // Without related information from the client, the follow-up lines
-        // (and the explanations after them) join the message.
+        // Without related information from the client, the explanations
+        // join the message; the check goes on past the error, so there is
+        // no line saying it stopped.
         std::string m = d[1]["message"];
-        EXPECT_EQ(m.rfind("Syntax error near this point\nWe have had 1 syntax errors. Further "
-                          "checking abandoned.",
-                          0),
-                  0u)
-            << m;
+        EXPECT_EQ(m.rfind("Syntax error near this point\nexpected ", 0), 0u) << m;
+        EXPECT_EQ(m.find("abandoned"), std::string::npos) << m;
     }
 }

@@ -156,9 +156,13 @@ TEST_F(Nav, DocumentSymbols)
     ASSERT_EQ(r.size(), 2u) << r;
     EXPECT_EQ(r[0]["name"], "environ");
     EXPECT_EQ(r[1]["name"], "begin");
-    ASSERT_EQ(r[0]["children"].size(), 2u);
-    EXPECT_EQ(r[0]["children"][0]["name"], "A1");
-    EXPECT_EQ(r[0]["children"][0]["detail"], "for x holds P[x] implies Q[x]");
+    // the axioms and the declarations, in the order of the text
+    ASSERT_EQ(r[0]["children"].size(), 4u) << r[0];
+    EXPECT_EQ(r[0]["children"][0]["detail"], "reserve x for T");
+    EXPECT_EQ(r[0]["children"][1]["name"], "A1");
+    EXPECT_EQ(r[0]["children"][1]["detail"], "for x holds P[x] implies Q[x]");
+    EXPECT_EQ(r[0]["children"][2]["detail"], "given a being T");
+    EXPECT_EQ(r[0]["children"][2]["kind"], 14);
     const json &body = r[1]["children"];
     ASSERT_EQ(body.size(), 3u) << body;
     EXPECT_EQ(body[0]["name"], "T1");
@@ -166,11 +170,12 @@ TEST_F(Nav, DocumentSymbols)
     const json &proof = body[0]["children"];
     ASSERT_EQ(proof.size(), 1u);
     EXPECT_EQ(proof[0]["name"], "proof");
-    // The steps, the let left out.
-    ASSERT_EQ(proof[0]["children"].size(), 2u) << proof;
-    EXPECT_EQ(proof[0]["children"][0]["name"], "H");
-    EXPECT_EQ(proof[0]["children"][0]["detail"], "assume P[y]");
-    EXPECT_EQ(proof[0]["children"][1]["detail"], "thus Q[y]");
+    // The steps, the let's variable first.
+    ASSERT_EQ(proof[0]["children"].size(), 3u) << proof;
+    EXPECT_EQ(proof[0]["children"][0]["detail"], "let y being T");
+    EXPECT_EQ(proof[0]["children"][1]["name"], "H");
+    EXPECT_EQ(proof[0]["children"][1]["detail"], "assume P[y]");
+    EXPECT_EQ(proof[0]["children"][2]["detail"], "thus Q[y]");
     // Ranges nest: the proof inside T1's statement.
     EXPECT_EQ(body[0]["range"]["start"], at("T1"));
     EXPECT_EQ(body[0]["range"]["end"], at("end;", 0, 3));

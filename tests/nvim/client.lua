@@ -1,7 +1,8 @@
 -- The language server through Neovim's built-in client, headless:
 --   QUOR_BIN=build/quorliand QUOR_ROOT=. nvim --headless --clean -u NONE -c 'luafile tests/nvim/client.lua'
 -- Opens every example and case text, waits for its diagnostics and compares
--- them with the error lines of the command line (line, column, message);
+-- them with the error lines of the command line past syntax errors (line,
+-- column, message);
 -- then asks for definitions, references, hovers, the outline and
 -- completions in examples/proofs.quor, edits it and follows the diagnostics.
 -- Ends Neovim with status 0 when everything held, 1 otherwise.
@@ -51,7 +52,7 @@ end
 
 -- The command line's error lines for path: {line, column (bytes), message}.
 local function expected(path)
-  local out = vim.fn.systemlist({ bin, "--errors", "--column-unit=byte", path })
+  local out = vim.fn.systemlist({ bin, "--errors", "--keep-going", "--column-unit=byte", path })
   local errs = {}
   for _, l in ipairs(out) do
     local line, col, msg = l:match(":(%d+):(%d+): error: (.*)$")

@@ -25,7 +25,8 @@ const char *quor_check(const char *text, std::size_t len)
 {
     std::string_view in(text, len);
     CheckOptions options;
-    options.index = false; // the page shows no symbols or outline
+    options.index = false;   // the page shows no symbols or outline
+    options.tolerant = true; // every error of a half-typed text, not just the first
     CheckResult r = checktext(in, options);
     out = face::filejson("<playground>", in, r).dump();
     return out.c_str();
