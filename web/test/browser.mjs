@@ -45,9 +45,10 @@ function native(bytes) {
   return { listing: r.stdout, status: r.status };
 }
 
-// The command line's JSON record of the same text, without its file name.
+// The command line's JSON record of the same text past syntax errors, as the
+// page checks, without its file name.
 function nativejson(bytes) {
-  const r = spawnSync(bin, ["--format=json", "-"], { input: bytes, maxBuffer: 1 << 28 });
+  const r = spawnSync(bin, ["--format=json", "--keep-going", "-"], { input: bytes, maxBuffer: 1 << 28 });
   const f = JSON.parse(r.stdout.toString("utf8")).files[0];
   delete f.file;
   return f;
@@ -145,7 +146,7 @@ async function compare(page, name, bytes, walk = false) {
       return false;
     }
   })();
-  // the page's record is the command line's --format=json record, and its
+  // the page's record is the command line's --format=json --keep-going record, and its
   // lists show every error and warning
   const record = { ...got.record };
   delete record.file;
