@@ -6,7 +6,8 @@
 #
 # `sh tools/deps.sh test` adds what only the tests need: z3 (the checker's
 # differential test), GoogleTest, Node.js with npm (the editor extension),
-# Neovim (the language server's client test), python3-jsonschema (the SARIF
+# Neovim (the language server's client test and the Vim syntax file's),
+# Emacs without X and eglot (the Emacs mode's batch test), python3-jsonschema (the SARIF
 # output's test), mandoc (the manual's), strace (read errors injected into
 # standard input), debhelper, lintian and fakeroot (the Debian package),
 # GNU parallel, rsync and the OpenSSH server and client (the recipes for
@@ -28,6 +29,9 @@ if [ "${1:-}" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
   command -v npm >/dev/null 2>&1 || need="$need nodejs npm"
   command -v nvim >/dev/null 2>&1 || need="$need neovim"
+  command -v emacs >/dev/null 2>&1 || need="$need emacs-nox"
+  [ -d /usr/share/emacs/site-lisp/elpa-src ] && ls /usr/share/emacs/site-lisp/elpa-src | grep -q '^eglot' ||
+    need="$need elpa-eglot"
   python3 -c 'import jsonschema' >/dev/null 2>&1 || need="$need python3-jsonschema"
   command -v mandoc >/dev/null 2>&1 || need="$need mandoc"
   command -v strace >/dev/null 2>&1 || need="$need strace"

@@ -43,8 +43,12 @@ sh tests/recipes.sh build/quorliand || status=1
 echo "== the Debian package and the release tarball"
 sh tests/dist.sh || status=1
 
-echo "== the editor extension: npm ci, the bundle, the grammar's tests"
-(cd editors/vscode && npm ci --no-audit --no-fund && npm run build && npm test) || status=1
+echo "== the editor extension: npm ci, the bundle, the grammar's tests, the .vsix"
+# the .vsix holds the bundle and the declarations, nothing of node_modules
+(cd editors/vscode && npm ci --no-audit --no-fund && npm run build && npm test && npm run package &&
+  python3 -c 'import sys, zipfile; n = zipfile.ZipFile("quorliand.vsix").namelist()
+sys.exit(not ("extension/dist/extension.js" in n and "extension/syntaxes/quorliand.tmLanguage.json" in n
+              and not any("node_modules" in f or "/src/" in f or "/test/" in f for f in n)))') || status=1
 
 echo "== the browser playground in headless Chromium"
 sh tools/webtest.sh || status=1

@@ -4,11 +4,19 @@
 -- them with the error lines of the command line past syntax errors (line,
 -- column, message);
 -- then asks for definitions, references, hovers, the outline and
--- completions in examples/proofs.quor, edits it and follows the diagnostics.
+-- completions in examples/proofs.quor, edits it and follows the diagnostics;
+-- then, on a text with a syntax error in the middle, goes through what the
+-- server gives past it: diagnostics with their explanations in the message,
+-- definition, references, hover, inlay hints, a quick fix and a rename
+-- applied as Neovim applies them, highlights, folding, selection ranges,
+-- semantic tokens, workspace symbols and pulled diagnostics.
 -- Ends Neovim with status 0 when everything held, 1 otherwise.
 local bin = os.getenv("QUOR_BIN")
 local root = os.getenv("QUOR_ROOT")
 local failures, checks = 0, 0
+-- no swap files: the syntax test may have the same examples open
+vim.o.swapfile = false
+vim.opt.shortmess:append("A")
 
 local function check(cond, what)
   checks = checks + 1
@@ -189,5 +197,71 @@ check(d and d.lnum == last and d.message:find("Undeclared label"), "an edit's er
 vim.api.nvim_buf_set_lines(buf, last, last + 1, false, {})
 vim.wait(5000, function() return #vim.diagnostic.get(buf) == 0 end, 5)
 check(#vim.diagnostic.get(buf) == 0, "and goes with it")
+
+-- A text with a syntax error in the middle.
+local dir = vim.fn.tempname()
+vim.fn.mkdir(dir, "p")
+local middle = dir .. "/middle.quor"
+vim.fn.writefile({
+  "environ",
+  "  A1: for x being T holds P[x] & Q[x];",
+  "  given a being T",
+  "begin",
+  "  P[a] and Q[a] by A1;",
+  "  T1: for y being T holds Q[y]",
+  "  proof",
+  "    let z be T;",
+  "    thus Q[z] by A1",
+  "  end;",
+  "  Q[a] by T1;",
+  "  R[a] by A1",
+}, middle)
+buf, uri = open(middle)
+lines = vim.api.nvim_buf_get_lines(buf, 0, -1, false)
+local diags = vim.diagnostic.get(buf)
+table.sort(diags, function(x, y) return x.lnum < y.lnum end)
+check(#diags == 2 and diags[1].lnum == 4 and diags[2].lnum == 11, "diagnostics past the syntax error: " .. #diags)
+check(diags[2] and diags[2].message:find("\nin the case where"), "the explanations in the message")
+def = request("textDocument/definition", { position = at("T1", 2) })
+check(def and def.range.start.line == 5, "definition past the error")
+refs = request("textDocument/references", { position = at("T1", 1), context = { includeDeclaration = true } })
+check(refs and #refs == 2, "references past the error")
+hover = request("textDocument/hover", { position = at("thus", 1) })
+text = hover and (hover.contents.value or hover.contents)
+check(type(text) == "string" and text:find("thesis:\n```\nQ%[z%]"), "hover past the error, its fence on a line of its own")
+local hints = request("textDocument/inlayHint", { range = { start = { line = 0, character = 0 }, ["end"] = { line = 99, character = 0 } } })
+local hinted = false
+for _, h in ipairs(hints or {}) do hinted = hinted or h.label:find("thesis: Q%[z%]") ~= nil end
+check(hinted, "inlay hints: the thesis after a step")
+local actions = request("textDocument/codeAction", { range = { start = at("and", 1), ["end"] = at("and", 1) },
+  context = { diagnostics = vim.lsp.diagnostic.get_line_diagnostics(buf, 4) } })
+check(actions and actions[1] and actions[1].kind == "quickfix", "a quick fix for and")
+if actions and actions[1] then
+  vim.lsp.util.apply_workspace_edit(actions[1].edit, "utf-16")
+  check(vim.api.nvim_buf_get_lines(buf, 4, 5, false)[1] == "  P[a] & Q[a] by A1;", "the fix applied")
+  vim.wait(5000, function() return #vim.diagnostic.get(buf) == 1 end, 5)
+  check(#vim.diagnostic.get(buf) == 1, "and its error gone")
+end
+local edit = request("textDocument/rename", { position = at("T1", 1), newName = "Lemma" })
+if edit then vim.lsp.util.apply_workspace_edit(edit, "utf-16") end
+lines = vim.api.nvim_buf_get_lines(buf, 0, -1, false)
+check(lines[6]:find("^  Lemma:") and lines[11]:find("by Lemma;"), "rename applied")
+vim.wait(5000, function() return #vim.diagnostic.get(buf) == 1 end, 5)
+local hl = request("textDocument/documentHighlight", { position = at("Lemma", 1) })
+check(hl and #hl == 2, "highlights")
+local folds = request("textDocument/foldingRange", {})
+check(folds and #folds == 2, "folding: the environ and the proof")
+local sel = request("textDocument/selectionRange", { positions = { at("A1", 2) } })
+check(sel and sel[1] and sel[1].parent, "selection ranges")
+local toks = request("textDocument/semanticTokens/full", {})
+check(toks and #toks.data > 50 and toks.resultId, "semantic tokens")
+local delta = request("textDocument/semanticTokens/full/delta", { previousResultId = toks and toks.resultId or "" })
+check(delta and delta.edits and #delta.edits == 0, "their delta: no change")
+local ws = vim.lsp.buf_request_sync(buf, "workspace/symbol", { query = "Lemma" }, 5000)
+check(ws and ws[client] and ws[client].result and #ws[client].result == 1, "workspace symbols")
+local pulled = request("textDocument/diagnostic", {})
+check(pulled and pulled.kind == "full" and #pulled.items == 1, "pulled diagnostics")
+vim.cmd("bwipeout! " .. buf)
+vim.fn.delete(dir, "rf")
 
 finish()

@@ -44,7 +44,7 @@ function tokenize(g, text) {
 
 const keywords = new Set(
   ("environ begin reserve for given be being holds st ex not or implies iff contradiction " +
-    "thesis by proof now end let assume thus consider such that and").split(" "),
+    "thesis by proof now end let assume thus consider such that").split(" "),
 );
 
 test("every example: keywords, comments, brackets and labels", async () => {
@@ -111,6 +111,11 @@ test("chosen lines", async () => {
     ["== a whole comment by A1: proof", [["==", "comment.line"], [" a whole comment by A1: proof", "comment.line"]]],
     ["!! S O R R Y", [["!! S O R R Y", "comment.line.listing"]]],
     ["  contradiction by H;", [["contradiction", "constant.language"], ["H", "variable.other.label"]]],
+    // and is no operator: the text cannot use it
+    ["  P[a] and Q[a]", [["and", "invalid.illegal"]]],
+    // a justification over several lines: every label on each of them
+    ["  P[a] by A1,\n    A2, == the second\n    A3;", [["A1", "variable.other.label"], ["A2", "variable.other.label"],
+      ["A3", "variable.other.label"], [" the second", "comment.line"]]],
   ];
   for (const [line, want] of cases) {
     const tokens = tokenize(g, line);
@@ -121,4 +126,25 @@ test("chosen lines", async () => {
         `${line}: ${text} is ${t.scopes.join(" ")}, not ${scope}`);
     }
   }
+});
+
+// The language's settings: a comment that ends with "proof" neither folds
+// nor indents; the first line of a text may be a comment; a final newline
+// is inserted.
+test("folding, indentation, first line, final newline", () => {
+  const conf = JSON.parse(fs.readFileSync(path.join(root, "language-configuration.json"), "utf8"));
+  const pkg = JSON.parse(fs.readFileSync(path.join(root, "package.json"), "utf8"));
+  const fold = new RegExp(conf.folding.markers.start);
+  const indent = new RegExp(conf.indentationRules.increaseIndentPattern);
+  for (const line of ["  T: P[a] proof", "  N: now == the cases", "  now"]) {
+    assert.ok(fold.test(line), line);
+    assert.ok(indent.test(line), line);
+  }
+  for (const line of ["== we give the proof", "  P[a] by A1; == see the proof", "== now"]) {
+    assert.ok(!fold.test(line), line);
+    assert.ok(!indent.test(line), line);
+  }
+  const first = new RegExp(pkg.contributes.languages[0].firstLine);
+  assert.ok(first.test("environ") && first.test("== Proofs.") && !first.test("begin"));
+  assert.strictEqual(pkg.contributes.configurationDefaults["[quorliand]"]["files.insertFinalNewline"], true);
 });
