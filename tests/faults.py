@@ -169,10 +169,12 @@ def main():
         run = subprocess.run([binary, "--lsp", "--max-size=1M"], stdin=cat.stdout, capture_output=True)
         cat.stdout.close()
         cat.wait()
+    # the bound is under the frame's 60 MB with room for the sanitizers'
+    # own 36 MB or so, which every process of the build under them starts with
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     out = run.stdout.decode()
     if (run.returncode != 0 or '"window/showMessage"' not in out or "60000000 bytes" not in out
-            or '"id":1,"jsonrpc":"2.0","result"' not in out or peak > 40000):
+            or '"id":1,"jsonrpc":"2.0","result"' not in out or peak > 50000):
         failures.append(f"--lsp, a frame above --max-size: exit {run.returncode}, peak {peak} kB, {out[:300]!r}")
 
     # A FILE or standard input above --max-size is refused, read no further
