@@ -4,9 +4,14 @@
 //   lsp-bench BIN TEXT EDITS MEMEDITS
 // Each edit inserts a blank in the middle of the text or takes it out again,
 // so the text stays the same text; each is sent when the diagnostics of the
-// one before have arrived.
+// one before have arrived.  Then the inlay hints and the semantic tokens of
+// the whole text, asked for again and again, each timed from request to
+// answer.  The server and the client run on two different processors of
+// those the process may use (the last two), as an editor and its server do
+// on a busy machine.
 #include <nlohmann/json.hpp>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,8 +121,25 @@ int main(int argc, char **argv)
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0)
         return 1;
+    // two processors: the server on one, this client on another
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    int cpus[2] = {-1, -1};
+    for (int c = CPU_SETSIZE - 1; c >= 0 && cpus[1] < 0; c--)
+        if (CPU_ISSET(c, &allowed))
+            (cpus[0] < 0 ? cpus[0] : cpus[1]) = c;
+    auto pin = [&](int c) {
+        if (c < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(c, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    };
     child = fork();
     if (child == 0) {
+        pin(cpus[0]);
         dup2(in[0], 0);
         dup2(out[1], 1);
         close(in[1]);
@@ -127,6 +149,7 @@ int main(int argc, char **argv)
     }
     close(in[0]);
     close(out[1]);
+    pin(cpus[1]);
     to = in[1];
     from = out[0];
 
@@ -176,6 +199,34 @@ int main(int argc, char **argv)
         if (i + 1 == 1 || i + 1 == 1000 || (i + 1) % 2500 == 0)
             rss.push_back({i + 1, rsskb()});
     }
+    // requests over the whole text, each answered before the next is sent
+    long lastline = lines + 1;
+    auto timed = [&](const char *method, json params, int n) {
+        std::vector<double> t;
+        for (int i = 0; i < n; i++) {
+            long id = 100 + i;
+            auto a = Clock::now();
+            sendmsg({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+            for (;;) {
+                std::string body = readframe();
+                auto b = Clock::now();
+                json m = json::parse(body);
+                if (m.value("id", -1L) == id) {
+                    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+                    break;
+                }
+            }
+        }
+        std::sort(t.begin(), t.end());
+        printf("%s over %d requests: median %.3f ms, 99th percentile %.3f ms\n", method, n,
+               t[t.size() / 2], t[std::min(t.size() - 1, t.size() * 99 / 100)]);
+    };
+    json doc = {{"uri", uri}};
+    timed("textDocument/inlayHint",
+          {{"textDocument", doc},
+           {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", lastline}, {"character", 0}}}}}},
+          500);
+    timed("textDocument/semanticTokens/full", {{"textDocument", doc}}, 500);
     sendmsg({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}});
     sendmsg({{"jsonrpc", "2.0"}, {"method", "exit"}});
     int status = 0;
@@ -185,7 +236,8 @@ int main(int argc, char **argv)
     auto q = [&](double p) {
         return ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))];
     };
-    printf("text: %s (%zu bytes, %zu diagnostics)\n", argv[2], text.size(), ndiag);
+    printf("text: %s (%zu bytes, %zu diagnostics), server on processor %d, client on %d\n", argv[2],
+           text.size(), ndiag, cpus[0], cpus[1]);
     printf("didChange -> publishDiagnostics over %zu edits: median %.3f ms, 99th percentile %.3f "
            "ms, max %.3f ms\n",
            ms.size(), q(0.5), q(0.99), ms.back());
