@@ -47,6 +47,7 @@ json diagnosticjson(const TextIndex &index, const CheckDiagnostic &d, const char
             {"severity", severity},
             {"start", positionjson(index, d.range.start)},
             {"end", positionjson(index, d.range.end)},
+            {"marked", positionjson(index, d.marked)},
             {"related", strings(d.related)},
             {"notes", strings(d.notes)}};
 }

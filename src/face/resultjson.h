@@ -7,9 +7,10 @@
 //    "thesisAt": [S...]}
 // a diagnostic D:
 //   {"line", "column", "number", "message", "severity", "start", "end",
-//    "related": [string...], "notes": [string...]}
-// with "line" and "column" as the listing marks them (1-based, tab stops
-// every 8 columns) and "start"/"end" positions {"offset", "line",
+//    "marked", "related": [string...], "notes": [string...]}
+// with "line" and "column" as the listing marks them (1-based; bytes for
+// "Not accepted", tab-stopped columns otherwise), "marked" the character the
+// listing marks, and "start"/"end"/"marked" positions {"offset", "line",
 // "character"}: a byte offset into the text, a 0-based line and a 0-based
 // column in UTF-16 code units, as editors and the language server protocol
 // count them; a thesis T: {"start", "end", "thesis"}.  "thesisAt" gives
