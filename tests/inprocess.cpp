@@ -2,7 +2,7 @@
 // several rounds over, each result compared with the expected listing and
 // status.  A check that inherits anything from the one before it shows here
 // as a listing that differs.  The explanations and the index are turned on
-// and off from check to check, and the checker's caches from round to round.
+// and off from check to check, and the checker's caches in the second round.
 //
 //   inprocess [--rounds N] [--seed S] DIR...
 //
@@ -102,9 +102,9 @@ int main(int argc, char **argv)
             CheckOptions opts;
             opts.explain = (passed + failed) % 2 == 0;
             opts.index = (passed + failed) % 3 != 0;
-            // the checker's caches on in the odd rounds, off in the even:
-            // each case both ways
-            opts.caches = r % 2 == 0;
+            // the checker's caches off in the second round alone: each case
+            // both ways, and the rounds after it at the speed they have on
+            opts.caches = r != 1;
             CheckResult res = checktext(c.input, opts);
             bool ok = res.status == c.status;
             if (c.listing.empty())
