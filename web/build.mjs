@@ -137,6 +137,7 @@ fs.writeFileSync(
 // playground as links within the page
 const view =
   '<div id="reference-view" hidden>\n<nav class="help" aria-label="Reference"><a href="#">Back to the playground</a></nav>\n' +
+  '<main class="reference">' +
   article.replace(/href="index\.html#/g, 'href="#') +
-  "\n</div>\n";
+  "</main>\n</div>\n";
 fs.writeFileSync(path.join(outdir, "quorliand.html"), page.replace("<!--style-->", style).replace("<!--scripts-->", () => view + single));

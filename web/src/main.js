@@ -283,56 +283,80 @@ function showerrors(r) {
   fill($("warnings"), $("warnings-heading"), r.warnings || []);
 }
 
+// A list is made again item by item: an item whose error or warning is
+// as before stays as it is, so that an edit, which changes a few of a long
+// text's hundreds of warnings, costs the layout of those few.
 function fill(ul, heading, ds) {
-  ul.textContent = "";
+  const kept = new Map();
+  for (const li of ul.children) {
+    if (!kept.has(li.shows)) kept.set(li.shows, []);
+    kept.get(li.shows).push(li);
+  }
+  let at = ul.firstChild;
   for (const d of ds) {
-    const li = document.createElement("li");
-    const b = document.createElement("button");
-    b.type = "button";
-    b.textContent = `${d.line}:${d.column} ${d.message}`;
-    b.addEventListener("click", () => {
-      const from = docpos(view.state.doc, d.start);
-      view.dispatch({ selection: { anchor: from }, scrollIntoView: true });
-      view.focus();
-    });
-    li.appendChild(b);
-    if (d.number !== undefined) li.append(" ", errorlink(d.number, d.severity === "warning" ? "warning" : "error"));
-    for (const note of [...(d.related || []), ...(d.notes || [])]) {
-      const p = document.createElement("p");
-      p.className = "note";
-      p.textContent = note;
-      li.appendChild(p);
-    }
-    // the error index's entry for its number, as docs/errors.md has it,
-    // behind a button that shows it (filled when first shown: a keystroke
-    // that changes the errors pays for no entry, and a <details> element
-    // here would cost the page a new layout of the listing on every check)
-    if (errorindex[d.number]) {
-      const more = document.createElement("div");
-      more.className = "error-entry";
-      const sum = document.createElement("button");
-      sum.type = "button";
-      sum.className = "entry-toggle";
-      sum.setAttribute("aria-expanded", "false");
-      sum.textContent = `About ${d.number >= 2000 ? "warning" : "error"} ${d.number}`;
-      let body = null;
-      sum.addEventListener("click", () => {
-        if (!body) {
-          body = document.createElement("div");
-          body.className = "entry";
-          body.innerHTML = errorindex[d.number];
-          body.hidden = true;
-          more.appendChild(body);
-        }
-        body.hidden = !body.hidden;
-        sum.setAttribute("aria-expanded", String(!body.hidden));
-      });
-      more.appendChild(sum);
-      li.appendChild(more);
-    }
-    ul.appendChild(li);
+    const key = JSON.stringify(d);
+    const same = kept.get(key);
+    const li = same && same.length ? same.shift() : item(d);
+    li.shows = key;
+    if (li === at) at = at.nextSibling;
+    else ul.insertBefore(li, at);
+  }
+  while (at) {
+    const next = at.nextSibling;
+    at.remove();
+    at = next;
   }
   heading.hidden = ds.length === 0;
+}
+
+// One error or warning of a list: a button that puts the cursor on it, its
+// explanations, its entry of the reference and of the error index.
+function item(d) {
+  const li = document.createElement("li");
+  const b = document.createElement("button");
+  b.type = "button";
+  b.textContent = `${d.line}:${d.column} ${d.message}`;
+  b.addEventListener("click", () => {
+    const from = docpos(view.state.doc, d.start);
+    view.dispatch({ selection: { anchor: from }, scrollIntoView: true });
+    view.focus();
+  });
+  li.appendChild(b);
+  if (d.number !== undefined) li.append(" ", errorlink(d.number, d.severity === "warning" ? "warning" : "error"));
+  for (const note of [...(d.related || []), ...(d.notes || [])]) {
+    const p = document.createElement("p");
+    p.className = "note";
+    p.textContent = note;
+    li.appendChild(p);
+  }
+  // the error index's entry for its number, as docs/errors.md has it,
+  // behind a button that shows it (filled when first shown)
+  if (errorindex[d.number]) li.appendChild(entrybutton(d.number));
+  return li;
+}
+
+function entrybutton(n) {
+  const more = document.createElement("div");
+  more.className = "error-entry";
+  const sum = document.createElement("button");
+  sum.type = "button";
+  sum.className = "entry-toggle";
+  sum.setAttribute("aria-expanded", "false");
+  sum.textContent = `About ${n >= 2000 ? "warning" : "error"} ${n}`;
+  let body = null;
+  sum.addEventListener("click", () => {
+    if (!body) {
+      body = document.createElement("div");
+      body.className = "entry";
+      body.innerHTML = errorindex[n];
+      body.hidden = true;
+      more.appendChild(body);
+    }
+    body.hidden = !body.hidden;
+    sum.setAttribute("aria-expanded", String(!body.hidden));
+  });
+  more.appendChild(sum);
+  return more;
 }
 
 // The thesis that remains at the cursor inside a reasoning (thesis.js).
