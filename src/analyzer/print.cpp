@@ -4,7 +4,7 @@
 // would: CONJSY as `&` (the empty conjunction as `not contradiction`),
 // NOTSY before an equality as `<>`, before the empty conjunction as
 // `contradiction`, before a conjunction whose components are all negated
-// as `or`, before one whose last component is negated as `implies`,
+// (or equalities, the disjuncts `<>`, beside a negated one) as `or`, before one whose last component is negated as `implies`,
 // before a universal sentence as `ex`, and otherwise as `not`.  Whatever it
 // writes reads back into the same prefix form; `iff` and `for ... st`
 // come back in the rewritten form the builders gave them.
@@ -252,6 +252,7 @@ int negform(const Printer &p, int b)
             return P_LITERAL;
         int j = b + 1;
         int negated = 0;
+        int equalities = 0; // components `a = b`: the disjuncts `a <> b`
         bool lastneg = false;
         bool truth = false; // a disjunct would be `contradiction`
         int last = j;
@@ -260,11 +261,14 @@ int negform(const Printer &p, int b)
             lastneg = kindat(p, j) == NOTSY;
             // a universal component is the disjunct `ex ...`
             negated += lastneg || kindat(p, j) == FORSY ? 1 : 0;
+            equalities += kindat(p, j) == EQUALSY ? 1 : 0;
             if (lastneg && kindat(p, j + 1) == CONJSY && p.items[j + 1].idnbr == 0)
                 truth = true;
             j = skip(p, j);
         }
-        if (negated == c && !truth)
+        // a disjunction of which some disjuncts are inequalities, as `A or
+        // a <> b`, not when all are (`not (a = b & c = d)` as written)
+        if (negated + equalities == c && negated > 0 && !truth)
             return P_DISJ;
         // a universal last component is the consequent `ex ...`
         return lastneg || kindat(p, last) == FORSY ? P_SENTENCE : P_LITERAL;
@@ -432,6 +436,8 @@ void negated(Printer &p, int b)
                 puts0(p, " or ");
             if (kindat(p, j) == NOTSY) {
                 sentence(p, j + 1, P_CONJ);
+            } else if (kindat(p, j) == EQUALSY) {
+                negated(p, j);
             } else {
                 puts0(p, "(");
                 negated(p, j);

@@ -100,20 +100,125 @@ int constantsof(evalset set, int *out)
     return cnt;
 }
 
+// The case being read by valueat: its marks and the classes its true
+// equalities make, by constant number.
+struct CaseRead {
+    evalset tm, fm;
+    int top;
+    int root[EQSLOTS];
+};
+
+int rootof(const CaseRead &r, int c)
+{
+    while (c >= 0 && c < EQSLOTS && r.root[c] != c)
+        c = r.root[c];
+    return c;
+}
+
+void readclasses(CaseRead &r)
+{
+    for (int c = 0; c < EQSLOTS; c++)
+        r.root[c] = c;
+    for (evalset m = r.tm; m != 0; m &= m - 1) {
+        int h = basics[__builtin_ctz(m)].start;
+        if (h < 0 || h + 2 >= CHECKSIZE || check[h].kind != EQUALSY ||
+            check[h + 1].kind != CONSTANT || check[h + 2].kind != CONSTANT)
+            continue;
+        int a = rootof(r, check[h + 1].val), b = rootof(r, check[h + 2].val);
+        if (a >= 0 && a < EQSLOTS && b >= 0 && b < EQSLOTS && a != b)
+            r.root[a] = b;
+    }
+}
+
+// Whether the signed sentence at pos, of signed length len, names a bound
+// variable.
+bool bindsome(int pos, int len)
+{
+    for (int i = pos; i < pos + len && i < CHECKSIZE; i++)
+        if (check[i].kind == BOUND)
+            return true;
+    return false;
+}
+
+// The signed sentence at pos in the case r, whatever its bound variables
+// stand for: 1 true in every model of the case, 0 false in every one, -1
+// either.  A basic sentence of the check takes its mark; an equality of one
+// class, or of one term twice, holds; anything else naming a bound variable
+// is unknown; a universal sentence takes its body's value, every type
+// having members.
+int valueat(const CaseRead &r, int pos, int depth)
+{
+    if (pos < 0 || pos + 1 >= CHECKSIZE || depth > 64)
+        return -1;
+    int len = check[pos].val;
+    if (len < 2 || pos + len > CHECKSIZE)
+        return -1;
+    int head = check[pos + 1].kind;
+    int v = -1;
+    if (head == ATOMSY || head == EQUALSY || head == FORSY) {
+        bool bound = bindsome(pos, len);
+        for (int k = 0; k <= r.top && v < 0 && !bound; k++) {
+            const BasicEntry &g = basics[k];
+            if (g.len != len || g.start < 0 || g.start + len - 1 > CHECKSIZE)
+                continue;
+            bool same = true;
+            for (int j = 0; j + 1 < len && same; j++)
+                same = check[g.start + j].kind == check[pos + 1 + j].kind &&
+                       check[g.start + j].val == check[pos + 1 + j].val;
+            if (same)
+                v = (r.tm >> k & 1) ? 1 : (r.fm >> k & 1) ? 0 : -1;
+        }
+        if (v < 0 && head == EQUALSY && len >= 4) {
+            const CheckEntry &a = check[pos + 2], &b = check[pos + 3];
+            if ((a.kind == b.kind && a.val == b.val) ||
+                (a.kind == CONSTANT && b.kind == CONSTANT && rootof(r, a.val) == rootof(r, b.val)))
+                v = 1;
+        }
+        if (v < 0 && head == FORSY)
+            v = valueat(r, pos + 2, depth + 1);
+    } else if (head == CONJSY) {
+        v = 1;
+        int j = pos + 2;
+        for (int k = 0; k < check[pos + 1].val && v != 0 && j < pos + len; k++) {
+            int w = valueat(r, j, depth + 1);
+            v = w == 0 ? 0 : w < 0 ? -1 : v;
+            j += check[j].val > 0 ? check[j].val : len;
+        }
+    }
+    if (v >= 0 && check[pos].kind == NEGATIVE)
+        v = 1 - v;
+    return v;
+}
+
 } // namespace
 
 int doubtfulcase(int e)
 {
     if (e < 0 || e >= MAXEVALS)
         return 0;
+    CaseRead r;
+    r.top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
+    evalset all = r.top >= 31 ? ~evalset(0) : (evalset(1) << (r.top + 1)) - 1;
+    r.fm = evals[e].falseset & all;
+    r.tm = evals[e].trueset & ~evals[e].falseset & all;
+    bool classes = false;
     int n = 0;
-    int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
-    evalset all = top >= 31 ? ~evalset(0) : (evalset(1) << (top + 1)) - 1;
-    for (evalset m = evals[e].falseset & all; m != 0; m &= m - 1) {
+    for (evalset m = r.tm | r.fm; m != 0; m &= m - 1) {
         int k = __builtin_ctz(m);
         int s = basics[k].start;
-        if (s >= 0 && s < CHECKSIZE && check[s].kind == FORSY)
-            n++;
+        if (s < 0 || s + 1 >= CHECKSIZE || check[s].kind != FORSY)
+            continue;
+        bool isfalse = (r.fm >> k & 1) != 0;
+        n += isfalse ? 1 : 0;
+        // a universal sentence whose body has one value whatever its
+        // variables stand for has that value: a case that gives it the
+        // other one is no model at all
+        if (!classes)
+            readclasses(r);
+        classes = true;
+        int v = valueat(r, s + 1, 0);
+        if (v >= 0 && (v == 1) == isfalse)
+            n += IMPOSSIBLE;
     }
     return n;
 }

@@ -124,6 +124,21 @@ TEST(Explain, UniversalSentencesOfTheCaseAreSaidHowTheyStand)
     EXPECT_EQ(notesof("environ\nbegin\nP[];\n", 99).size(), 1u);
 }
 
+// A case left open whose universal sentence has, by the case, the other
+// value whatever its variable stands for is no model: the first case open
+// here, with Q[] and P[] true, makes the body of the statement true for
+// every y, so the next one is shown.
+TEST(Explain, ACaseAUniversalSentenceRulesOutGivesWay)
+{
+    EXPECT_EQ(notesof("environ\ngiven g, m being U;\nA1: g = m or Q[];\nA2: not Q[] or P[];\n"
+                      "begin\nfor y being U holds (g = y or P[]) & (ex x being U st Q[]) by A1, "
+                      "A2;\n",
+                      99)[0],
+              "in the case where Q[] is false and (for y being U holds (g = y or P[]) & (ex x "
+              "being U st Q[])) is false (and g = m), the cited sentences do not lead to a "
+              "contradiction");
+}
+
 // Each reference of a "Not accepted", with the sentence it cites.
 TEST(Explain, NotAcceptedPointsAtWhatItCites)
 {
