@@ -1,7 +1,8 @@
 #!/bin/sh
 # Writes the seed corpus of the language server's fuzzing into DIR: for each
 # example, a whole session (initialize, the text opened, an incremental
-# change, every request at a few positions, shutdown, exit) in the base
+# change, every request at a few positions, a syntax error put in the
+# middle and the requests on the whole text, shutdown, exit) in the base
 # protocol's frames, the framed session of the command-line case, and
 # sessions with the framing's faults and lone surrogate escapes.
 set -e
@@ -32,13 +33,33 @@ for n, path in enumerate(sorted(glob.glob(os.path.join(root, "examples", "*.quor
     ]
     i = 2
     for line, ch in ((5, 3), (10, 8), (14, 20)):
-        for method in ("definition", "references", "hover", "completion"):
+        pos = {"line": line, "character": ch}
+        for method in ("definition", "references", "hover", "completion", "documentHighlight",
+                       "prepareRename"):
             msgs.append({"jsonrpc": "2.0", "id": i, "method": "textDocument/" + method,
-                         "params": {"textDocument": {"uri": uri},
-                                    "position": {"line": line, "character": ch}}})
+                         "params": {"textDocument": {"uri": uri}, "position": pos}})
             i += 1
-    msgs.append({"jsonrpc": "2.0", "id": i, "method": "textDocument/documentSymbol",
-                 "params": {"textDocument": {"uri": uri}}})
+        for method, extra in (("rename", {"position": pos, "newName": "X1"}),
+                              ("selectionRange", {"positions": [pos]}),
+                              ("codeAction", {"range": {"start": pos, "end": pos}, "context": {"diagnostics": []}}),
+                              ("inlayHint", {"range": {"start": {"line": 0, "character": 0}, "end": pos}})):
+            msgs.append({"jsonrpc": "2.0", "id": i, "method": "textDocument/" + method,
+                         "params": dict({"textDocument": {"uri": uri}}, **extra)})
+            i += 1
+    # a syntax error in the middle: the rest is still checked
+    msgs.append({"jsonrpc": "2.0", "method": "textDocument/didChange",
+                 "params": {"textDocument": {"uri": uri, "version": 3},
+                            "contentChanges": [{"range": {"start": {"line": 8, "character": 0},
+                                                          "end": {"line": 8, "character": 0}}, "text": "P[a] and ( ;\n"}]}})
+    for method in ("documentSymbol", "foldingRange", "semanticTokens/full", "diagnostic"):
+        msgs.append({"jsonrpc": "2.0", "id": i, "method": "textDocument/" + method,
+                     "params": {"textDocument": {"uri": uri}}})
+        i += 1
+    msgs.append({"jsonrpc": "2.0", "id": i, "method": "textDocument/semanticTokens/full/delta",
+                 "params": {"textDocument": {"uri": uri}, "previousResultId": "1"}})
+    i += 1
+    msgs.append({"jsonrpc": "2.0", "id": i, "method": "workspace/symbol", "params": {"query": "A"}})
+    i += 1
     msgs.append({"jsonrpc": "2.0", "method": "textDocument/didClose", "params": {"textDocument": {"uri": uri}}})
     msgs.append({"jsonrpc": "2.0", "id": i + 1, "method": "shutdown"})
     msgs.append({"jsonrpc": "2.0", "method": "exit"})
