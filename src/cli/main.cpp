@@ -570,7 +570,7 @@ int run(int argc, char **argv)
         try {
             if (sarifnomem)
                 throw std::bad_alloc();
-            out.put(sarif.log(status, rank(status) <= rank(CHECK_FATAL)).dump(1) + '\n');
+            out.put(sarif.log(status, rank(status) <= rank(CHECK_FATAL)));
         } catch (const std::bad_alloc &) {
             status = worst(status, CHECK_NOMEM);
             fputs("quorliand: memory exhausted writing the SARIF log\n", stderr);

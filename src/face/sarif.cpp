@@ -49,6 +49,36 @@ json region(const TextIndex &index, const SourceRange &range)
 
 } // namespace
 
+// Each result is kept as its text in the log, not as a document: a log of
+// many results is written in one pass over them, none copied or rebuilt.
+// The text is what the whole log's dump(1) writes for the result at its
+// depth, less its last member, "ruleIndex", which follows every other one
+// (the members are in the order of their names) and is known only where the
+// log is written, since a worker's rules are numbered again in the log they
+// join.
+namespace
+{
+
+constexpr int RESULT_DEPTH = 4; // the log, runs, a run, its results
+
+// j as dump(1) writes it at depth levels below the top.
+std::string indented(const json &j, int depth)
+{
+    std::string d = j.dump(1);
+    std::string pad(static_cast<size_t>(depth), ' ');
+    std::string r;
+    r.reserve(d.size() + d.size() / 8);
+    // a line end is always one of the dump's own: strings escape theirs
+    for (char c : d) {
+        r += c;
+        if (c == '\n')
+            r += pad;
+    }
+    return r;
+}
+
+} // namespace
+
 void SarifLog::add(const std::string &file, std::string_view text, const CheckResult &r)
 {
     // All of the file's results or none: memory that runs out on the way
@@ -63,8 +93,8 @@ void SarifLog::add(const std::string &file, std::string_view text, const CheckRe
         for (const CheckDiagnostic &d : r.warnings)
             addresult(index, artifact, d, "warning");
     } catch (...) {
-        json::array_t &rs = results.get_ref<json::array_t &>();
-        rs.erase(rs.begin() + static_cast<long>(nresults), rs.end());
+        results.erase(results.begin() + static_cast<long>(std::min(nresults, results.size())),
+                      results.end());
         json::array_t &us = rules.get_ref<json::array_t &>();
         us.erase(us.begin() + static_cast<long>(std::min(nrules, us.size())), us.end());
         std::erase_if(ruleindex, [&](const auto &e) { return e.second >= static_cast<int>(nrules); });
@@ -72,23 +102,27 @@ void SarifLog::add(const std::string &file, std::string_view text, const CheckRe
     }
 }
 
+void SarifLog::addrule(int number, json &&rule)
+{
+    if (ruleindex.try_emplace(number, static_cast<int>(rules.size())).second)
+        rules.push_back(std::move(rule));
+}
+
 void SarifLog::addresult(const TextIndex &index, const json &artifact, const CheckDiagnostic &d,
                          const char *level)
 {
     std::string id = std::to_string(d.number);
-    auto [rule, added] = ruleindex.try_emplace(d.number, static_cast<int>(rules.size()));
-    if (added) {
+    if (!ruleindex.contains(d.number)) {
         json rule = {{"id", id}, {"shortDescription", {{"text", utf8(ruletext(d))}}}};
         if (const ErrorEntry *e = errorentry(d.number)) {
             rule["helpUri"] = errorurl(d.number);
             rule["help"] = {{"text", errorpage(*e)}};
         }
-        rules.push_back(rule);
+        addrule(d.number, std::move(rule));
     }
     json loc = {
         {"physicalLocation", {{"artifactLocation", artifact}, {"region", region(index, d.range)}}}};
     json result = {{"ruleId", id},
-                   {"ruleIndex", rule->second},
                    {"level", level},
                    {"message", {{"text", utf8(d.message)}}},
                    {"locations", json::array({loc})}};
@@ -97,7 +131,7 @@ void SarifLog::addresult(const TextIndex &index, const json &artifact, const Che
         json l = loc;
         l["id"] = related.size();
         l["message"] = {{"text", utf8(m)}};
-        related.push_back(l);
+        related.push_back(std::move(l));
     }
     // the other places it concerns: an earlier declaration, what it cites
     for (const CheckLocation &c : d.locations) {
@@ -105,17 +139,20 @@ void SarifLog::addresult(const TextIndex &index, const json &artifact, const Che
                   {"physicalLocation",
                    {{"artifactLocation", artifact}, {"region", region(index, c.range)}}},
                   {"message", {{"text", utf8(c.message)}}}};
-        related.push_back(l);
+        related.push_back(std::move(l));
     }
     if (!related.empty())
-        result["relatedLocations"] = related;
+        result["relatedLocations"] = std::move(related);
     if (!d.notes.empty()) {
         json notes = json::array();
         for (const std::string &n : d.notes)
             notes.push_back(utf8(n));
-        result["properties"] = {{"notes", notes}};
+        result["properties"] = {{"notes", std::move(notes)}};
     }
-    results.push_back(result);
+    std::string t = indented(result, RESULT_DEPTH);
+    // less its closing line, "\n" and the padding before '}'
+    t.resize(t.size() - 2 - RESULT_DEPTH);
+    results.push_back({d.number, std::move(t)});
 }
 
 void SarifLog::fault(const std::string &message)
@@ -123,39 +160,64 @@ void SarifLog::fault(const std::string &message)
     notifications.push_back({{"level", "error"}, {"message", {{"text", utf8(message)}}}});
 }
 
-json SarifLog::log(int status, bool successful) const
+std::string SarifLog::log(int status, bool successful) const
 {
     json invocation = {{"executionSuccessful", successful}, {"exitCode", status}};
     if (!notifications.empty())
         invocation["toolExecutionNotifications"] = notifications;
-    json run = {{"tool",
-                 {{"driver",
-                   {{"name", "quorliand"},
-                    {"version", QUOR_VERSION},
-                    {"rules", rules.empty() ? json::array() : rules}}}}},
-                {"columnKind", "utf16CodeUnits"},
-                {"invocations", json::array({invocation})},
-                {"results", results.empty() ? json::array() : results}};
-    return {{"$schema", "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/"
-                        "schemas/sarif-schema-2.1.0.json"},
-            {"version", "2.1.0"},
-            {"runs", json::array({run})}};
+    auto str = [](const char *s) { return json(s).dump(); };
+    std::string t;
+    size_t size = 1024;
+    for (const Result &r : results)
+        size += r.text.size() + 32;
+    t.reserve(size);
+    t += "{\n \"$schema\": ";
+    t += str("https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/"
+             "schemas/sarif-schema-2.1.0.json");
+    t += ",\n \"runs\": [\n  {\n   \"columnKind\": \"utf16CodeUnits\",\n   \"invocations\": ";
+    t += indented(json::array({invocation}), 3);
+    t += ",\n   \"results\": ";
+    if (results.empty()) {
+        t += "[]";
+    } else {
+        t += "[\n";
+        for (const Result &r : results) {
+            if (&r != &results.front())
+                t += ",\n";
+            t += "    ";
+            t += r.text;
+            t += ",\n     \"ruleIndex\": ";
+            t += std::to_string(ruleindex.at(r.rule));
+            t += "\n    }";
+        }
+        t += "\n   ]";
+    }
+    t += ",\n   \"tool\": {\n    \"driver\": {\n     \"name\": \"quorliand\",\n     \"rules\": ";
+    t += indented(rules, 5);
+    t += ",\n     \"version\": ";
+    t += str(QUOR_VERSION);
+    t += "\n    }\n   }\n  }\n ],\n \"version\": \"2.1.0\"\n}\n";
+    return t;
 }
 
 json SarifLog::part() const
 {
-    return {{"rules", rules}, {"results", results}, {"notifications", notifications}};
+    json rs = json::array();
+    for (const Result &r : results)
+        rs.push_back({r.rule, r.text});
+    return {{"rules", rules}, {"results", std::move(rs)}, {"notifications", notifications}};
 }
 
 void SarifLog::merge(json &&part)
 {
+    std::map<std::string, json *> named; // the part's rules by their id
+    for (json &rule : part["rules"])
+        named.emplace(rule["id"].get<std::string>(), &rule);
     for (json &result : part["results"]) {
-        int id = std::stoi(result["ruleId"].get<std::string>());
-        auto [rule, added] = ruleindex.try_emplace(id, static_cast<int>(rules.size()));
-        if (added)
-            rules.push_back(std::move(part["rules"][result["ruleIndex"].get<size_t>()]));
-        result["ruleIndex"] = rule->second;
-        results.push_back(std::move(result));
+        int number = result[0].get<int>();
+        if (!ruleindex.contains(number))
+            addrule(number, std::move(*named.at(std::to_string(number))));
+        results.push_back({number, std::move(result[1].get_ref<std::string &>())});
     }
     for (json &n : part["notifications"])
         notifications.push_back(std::move(n));

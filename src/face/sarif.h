@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace face
 {
@@ -28,9 +29,10 @@ class SarifLog
     void add(const std::string &file, std::string_view text, const quor::CheckResult &r);
     // A file that gave no results: a notification of the invocation.
     void fault(const std::string &message);
-    // The whole log, with the run's exit status and whether it counts as a
-    // successful execution.
-    nlohmann::json log(int status, bool successful) const;
+    // The whole log as its text (indented by one space a level, ending
+    // with a line end), with the run's exit status and whether it counts as
+    // a successful execution.
+    std::string log(int status, bool successful) const;
     // What this log holds, as one file's share of another's: its results
     // with the rules they name, and its notifications.
     nlohmann::json part() const;
@@ -40,11 +42,16 @@ class SarifLog
     void merge(nlohmann::json &&part);
 
   private:
+    struct Result {
+        int rule;         // its error number
+        std::string text; // written, but for its rule's index (sarif.cpp)
+    };
+    void addrule(int number, nlohmann::json &&rule);
     void addresult(const TextIndex &index, const nlohmann::json &artifact,
                    const quor::CheckDiagnostic &d, const char *level);
     std::map<int, int> ruleindex; // error number -> index in rules
     nlohmann::json rules = nlohmann::json::array();
-    nlohmann::json results = nlohmann::json::array();
+    std::vector<Result> results;
     nlohmann::json notifications = nlohmann::json::array();
 };
 

@@ -148,11 +148,10 @@ long TextIndex::start(long line) const
     long block = static_cast<long>(std::lower_bound(marks.begin(), marks.end(), line) -
                                    marks.begin()) -
                  1;
-    long at = block * BLOCK;
-    for (long seen = marks[block]; seen < line; at++)
-        if (text[at] == '\n')
-            seen++;
-    return at;
+    size_t at = static_cast<size_t>(block * BLOCK);
+    for (long seen = marks[block]; seen < line; seen++)
+        at = text.find('\n', at) + 1;
+    return static_cast<long>(at);
 }
 
 namespace
