@@ -6,7 +6,9 @@
 # bench text (median over 100 edits), one WebAssembly check against one
 # native in-process check, the bytes the page's files take on the wire as
 # web/serve.mjs sends them, and the gzipped sizes of the site and of the
-# single file.
+# single file; then the WebAssembly check with its explanations and JSON
+# record against the size of the text, 1x to 32x the library text, in Node
+# (bench/webscale.mjs, which fails over 1.2 x 8 the time of 4x at 32x).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -29,3 +31,4 @@ for f in index.html main.js worker.js quorweb.wasm; do
   site=$((site + n))
 done
 echo "gzipped: the site $site bytes, the single file quorliand.html $(gzip -9c "$root/build-web/quorliand.html" | wc -c) bytes"
+node "$here/webscale.mjs" "$root/build-web/cmake/web/wasm/quorweb.js"
