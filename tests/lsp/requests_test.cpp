@@ -125,6 +125,10 @@ TEST_F(Requests, InlayHintsAfterEachStep)
     // the hint after a step stands after its ';'
     ASSERT_EQ(hints.size(), 3u);
     EXPECT_EQ(hints[1]["position"], where(text, "H: P[a];", 0, 8));
+    // the length as the client's settings change it
+    s.notify("workspace/didChangeConfiguration", {{"settings", {{"quorliand", {{"thesisLength", 8}}}}}});
+    hints = ask("textDocument/inlayHint", {{"range", {{"start", Session::at(0, 0)}, {"end", Session::at(99, 0)}}}});
+    EXPECT_EQ(hints[0]["label"], "thesis: P[a] imp...");
 }
 
 TEST_F(Requests, HoverMarkdownAndNowReasonings)

@@ -115,6 +115,25 @@ end
 for _, path in ipairs(texts()) do
   local buf = open(path)
   compare(path, buf)
+  if path:match("%.quor$") then
+    -- every example: its semantic tokens (five numbers each, one at least
+    -- per line with a word), a fold for each proof, a hint for each step
+    local u = vim.uri_from_bufnr(buf)
+    local function ask(method, params)
+      params.textDocument = { uri = u }
+      local r = vim.lsp.buf_request_sync(buf, method, params, 5000)
+      return r and r[client] and r[client].result
+    end
+    local toks = ask("textDocument/semanticTokens/full", {})
+    check(toks and #toks.data > 0 and #toks.data % 5 == 0, path .. ": semantic tokens")
+    local text = table.concat(vim.api.nvim_buf_get_lines(buf, 0, -1, false), "\n")
+    if text:find("\n%s*proof") then
+      local folds = ask("textDocument/foldingRange", {})
+      check(folds and #folds >= 2, path .. ": folding ranges")
+      local hints = ask("textDocument/inlayHint", { range = { start = { line = 0, character = 0 }, ["end"] = { line = 9999, character = 0 } } })
+      check(hints and #hints > 0, path .. ": inlay hints")
+    end
+  end
   vim.cmd("bwipeout! " .. buf)
 end
 

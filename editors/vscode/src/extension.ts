@@ -10,6 +10,11 @@ export function activate(context: vscode.ExtensionContext): Promise<void> {
   const server: ServerOptions = { command, args: ["--lsp"] };
   const options: LanguageClientOptions = {
     documentSelector: [{ language: "quorliand" }],
+    // the length of the theses in inlay hints, at the start and on every change
+    initializationOptions: {
+      thesisLength: vscode.workspace.getConfiguration("quorliand").get<number>("thesisLength", 60),
+    },
+    synchronize: { configurationSection: "quorliand" },
   };
   client = new LanguageClient("quorliand", "quorliand", server, options);
   context.subscriptions.push({ dispose: () => client?.stop() });
