@@ -101,7 +101,8 @@ int constantsof(evalset set, int *out)
 }
 
 // The case being read by valueat: its marks and the classes its true
-// equalities make, by constant number.
+// equalities make, and those the instances of its true universal sentences
+// add, by constant number.
 struct CaseRead {
     evalset tm, fm;
     int top;
@@ -110,9 +111,22 @@ struct CaseRead {
 
 int rootof(const CaseRead &r, int c)
 {
-    while (c >= 0 && c < EQSLOTS && r.root[c] != c)
+    if (c < 0 || c >= EQSLOTS)
+        return -1;
+    while (r.root[c] != c)
         c = r.root[c];
     return c;
+}
+
+// Whether constants a and b were put in one class just now.
+bool join(CaseRead &r, int a, int b)
+{
+    a = rootof(r, a);
+    b = rootof(r, b);
+    if (a < 0 || b < 0 || a == b)
+        return false;
+    r.root[a] = b;
+    return true;
 }
 
 void readclasses(CaseRead &r)
@@ -121,32 +135,64 @@ void readclasses(CaseRead &r)
         r.root[c] = c;
     for (evalset m = r.tm; m != 0; m &= m - 1) {
         int h = basics[__builtin_ctz(m)].start;
-        if (h < 0 || h + 2 >= CHECKSIZE || check[h].kind != EQUALSY ||
-            check[h + 1].kind != CONSTANT || check[h + 2].kind != CONSTANT)
-            continue;
-        int a = rootof(r, check[h + 1].val), b = rootof(r, check[h + 2].val);
-        if (a >= 0 && a < EQSLOTS && b >= 0 && b < EQSLOTS && a != b)
-            r.root[a] = b;
+        if (h >= 0 && h + 2 < CHECKSIZE && check[h].kind == EQUALSY &&
+            check[h + 1].kind == CONSTANT && check[h + 2].kind == CONSTANT)
+            join(r, check[h + 1].val, check[h + 2].val);
     }
 }
 
-// Whether the signed sentence at pos, of signed length len, names a bound
-// variable.
-bool bindsome(int pos, int len)
+constexpr int MAXCHAIN = 3;   // outer variables of a universal sentence instantiated
+constexpr int MAXTUPLES = 512; // instances of one universal sentence read
+constexpr int READS = 4096;    // instances read for one case, in all
+int readsleft = 0;
+
+// Where valueat reads: the levels open at the place read, and the constants
+// the first `bound` of them stand for.
+struct Reading {
+    int open;
+    int bound;
+    int bind[MAXCHAIN + 1];
+};
+
+// The class of a term read, -1 for a variable not stood for.
+int termroot(const CaseRead &r, const Reading &d, const CheckEntry &t)
 {
-    for (int i = pos; i < pos + len && i < CHECKSIZE; i++)
-        if (check[i].kind == BOUND)
-            return true;
-    return false;
+    if (t.kind == CONSTANT)
+        return rootof(r, t.val);
+    if (t.kind == BOUND && t.val >= 1 && t.val <= d.bound)
+        return rootof(r, d.bind[t.val]);
+    return -1;
 }
 
-// The signed sentence at pos in the case r, whatever its bound variables
-// stand for: 1 true in every model of the case, 0 false in every one, -1
-// either.  A basic sentence of the check takes its mark; an equality of one
-// class, or of one term twice, holds; anything else naming a bound variable
-// is unknown; a universal sentence takes its body's value, every type
-// having members.
-int valueat(const CaseRead &r, int pos, int depth)
+// Whether the basic sentence with head at g is the sentence of len entries
+// with head at h, read at d: a constant or a variable stood for meets a
+// constant of its class; a variable opened inside the place read meets the
+// basic sentence's own one of its depth.
+bool sameat(const CaseRead &r, const Reading &d, int g, int h, int len)
+{
+    for (int j = 0; j + 1 < len; j++) {
+        const CheckEntry &q = check[g + j];
+        const CheckEntry &p = check[h + j];
+        int pr = termroot(r, d, p);
+        if (pr >= 0) {
+            if (q.kind != CONSTANT || rootof(r, q.val) != pr)
+                return false;
+        } else if (p.kind == BOUND) {
+            if (p.val <= d.open || q.kind != BOUND || q.val != p.val - d.open)
+                return false;
+        } else if (p.kind != q.kind || p.val != q.val) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The signed sentence at pos in the case r, read at d: 1 true in every
+// model of the case, 0 false in every one, -1 either.  A basic sentence of
+// the check takes its mark; an equality of one class, or of one term twice,
+// holds; a universal sentence takes its body's value, every type having
+// members.
+int valueat(const CaseRead &r, int pos, const Reading &d, int depth)
 {
     if (pos < 0 || pos + 1 >= CHECKSIZE || depth > 64)
         return -1;
@@ -156,31 +202,28 @@ int valueat(const CaseRead &r, int pos, int depth)
     int head = check[pos + 1].kind;
     int v = -1;
     if (head == ATOMSY || head == EQUALSY || head == FORSY) {
-        bool bound = bindsome(pos, len);
-        for (int k = 0; k <= r.top && v < 0 && !bound; k++) {
+        for (int k = 0; k <= r.top && v < 0; k++) {
             const BasicEntry &g = basics[k];
-            if (g.len != len || g.start < 0 || g.start + len - 1 > CHECKSIZE)
-                continue;
-            bool same = true;
-            for (int j = 0; j + 1 < len && same; j++)
-                same = check[g.start + j].kind == check[pos + 1 + j].kind &&
-                       check[g.start + j].val == check[pos + 1 + j].val;
-            if (same)
-                v = (r.tm >> k & 1) ? 1 : (r.fm >> k & 1) ? 0 : -1;
+            if (g.len == len && g.start >= 0 && g.start + len - 1 <= CHECKSIZE &&
+                ((r.tm | r.fm) >> k & 1) && sameat(r, d, g.start, pos + 1, len))
+                v = (r.tm >> k & 1) ? 1 : 0;
         }
         if (v < 0 && head == EQUALSY && len >= 4) {
             const CheckEntry &a = check[pos + 2], &b = check[pos + 3];
-            if ((a.kind == b.kind && a.val == b.val) ||
-                (a.kind == CONSTANT && b.kind == CONSTANT && rootof(r, a.val) == rootof(r, b.val)))
+            int ra = termroot(r, d, a);
+            if ((a.kind == b.kind && a.val == b.val) || (ra >= 0 && ra == termroot(r, d, b)))
                 v = 1;
         }
-        if (v < 0 && head == FORSY)
-            v = valueat(r, pos + 2, depth + 1);
+        if (v < 0 && head == FORSY) {
+            Reading inner = d;
+            inner.open++;
+            v = valueat(r, pos + 2, inner, depth + 1);
+        }
     } else if (head == CONJSY) {
         v = 1;
         int j = pos + 2;
         for (int k = 0; k < check[pos + 1].val && v != 0 && j < pos + len; k++) {
-            int w = valueat(r, j, depth + 1);
+            int w = valueat(r, j, d, depth + 1);
             v = w == 0 ? 0 : w < 0 ? -1 : v;
             j += check[j].val > 0 ? check[j].val : len;
         }
@@ -188,6 +231,122 @@ int valueat(const CaseRead &r, int pos, int depth)
     if (v >= 0 && check[pos].kind == NEGATIVE)
         v = 1 - v;
     return v;
+}
+
+// The constants the check form names, each once.
+int formconstants(int *out, int cap)
+{
+    int n = 0;
+    for (int i = 0; i < checkindex && i < CHECKSIZE; i++) {
+        if (check[i].kind != CONSTANT || check[i].val < 0 || check[i].val >= EQSLOTS)
+            continue;
+        bool seen = false;
+        for (int j = 0; j < n && !seen; j++)
+            seen = out[j] == check[i].val;
+        if (!seen && n < cap)
+            out[n++] = check[i].val;
+    }
+    return n;
+}
+
+// The instances of the true universal sentence with head at h at the
+// constants cs of the check: false when one of them is false in the case;
+// an instance that is an equality unknown to the case puts its sides in
+// one class (*grew).
+bool instancesfit(CaseRead &r, int h, const int *cs, int ncs, bool *grew)
+{
+    int types[MAXCHAIN + 1];
+    int c = 0, p = h;
+    for (;;) {
+        types[++c] = check[p].val;
+        if (c == MAXCHAIN || p + 2 >= CHECKSIZE || check[p + 1].kind != POSITIVE ||
+            check[p + 2].kind != FORSY)
+            break;
+        p += 2;
+    }
+    int body = p + 1;
+    int pick[MAXCHAIN + 1][64];
+    int npick[MAXCHAIN + 1];
+    long tuples = 1;
+    for (int l = 1; l <= c; l++) {
+        npick[l] = 0;
+        for (int i = 0; i < ncs && npick[l] < 64; i++)
+            if (gettype(cs[i]) == types[l])
+                pick[l][npick[l]++] = cs[i];
+        tuples *= npick[l];
+    }
+    if (tuples == 0 || tuples > MAXTUPLES)
+        return true;
+    Reading d{};
+    d.open = c;
+    d.bound = c;
+    for (long t = 0; t < tuples && readsleft > 0; t++, readsleft--) {
+        long q = t;
+        for (int l = 1; l <= c; l++) {
+            d.bind[l] = pick[l][q % npick[l]];
+            q /= npick[l];
+        }
+        int v = valueat(r, body, d, 0);
+        if (v == 0)
+            return false;
+        if (v < 0 && check[body].kind == POSITIVE && body + 3 < CHECKSIZE &&
+            check[body + 1].kind == EQUALSY) {
+            int a = termroot(r, d, check[body + 2]), b = termroot(r, d, check[body + 3]);
+            if (a >= 0 && b >= 0 && join(r, a, b))
+                *grew = true;
+        }
+    }
+    return true;
+}
+
+// Whether a model can extend the case r as far as its universal sentences
+// tell: each true one's instances at the check's constants hold (their
+// equalities added to the classes until none is new; READS of them at
+// most, the case taken to fit beyond), each false one's body
+// is not true whatever its variables stand for, no false equality has its
+// sides in one class and no two basic sentences one by the classes have
+// two marks.
+bool casefits(CaseRead &r)
+{
+    readclasses(r);
+    int cs[MAXNAMED];
+    int ncs = formconstants(cs, MAXNAMED);
+    bool grew = true;
+    readsleft = READS;
+    for (int round = 0; grew && round < 8; round++) {
+        grew = false;
+        for (evalset m = r.tm; m != 0; m &= m - 1) {
+            int h = basics[__builtin_ctz(m)].start;
+            if (h >= 0 && h + 1 < CHECKSIZE && check[h].kind == FORSY &&
+                !instancesfit(r, h, cs, ncs, &grew))
+                return false;
+        }
+    }
+    Reading none{};
+    for (evalset m = r.tm | r.fm; m != 0; m &= m - 1) {
+        int k = __builtin_ctz(m);
+        int h = basics[k].start;
+        bool isfalse = (r.fm >> k & 1) != 0;
+        if (h < 0 || h + 2 >= CHECKSIZE)
+            continue;
+        if (check[h].kind == FORSY && isfalse) {
+            Reading in{};
+            in.open = 1;
+            if (valueat(r, h + 1, in, 0) == 1)
+                return false;
+        }
+        if (check[h].kind == EQUALSY && isfalse && check[h + 1].kind == CONSTANT &&
+            check[h + 2].kind == CONSTANT &&
+            rootof(r, check[h + 1].val) == rootof(r, check[h + 2].val))
+            return false;
+        for (int j = 0; j < k; j++) {
+            const BasicEntry &g = basics[j];
+            if (((r.tm | r.fm) >> j & 1) && ((r.fm >> j & 1) != 0) != isfalse &&
+                g.len == basics[k].len && sameat(r, none, g.start, h, g.len))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -201,25 +360,19 @@ int doubtfulcase(int e)
     evalset all = r.top >= 31 ? ~evalset(0) : (evalset(1) << (r.top + 1)) - 1;
     r.fm = evals[e].falseset & all;
     r.tm = evals[e].trueset & ~evals[e].falseset & all;
-    bool classes = false;
     int n = 0;
+    bool universal = false;
     for (evalset m = r.tm | r.fm; m != 0; m &= m - 1) {
         int k = __builtin_ctz(m);
         int s = basics[k].start;
         if (s < 0 || s + 1 >= CHECKSIZE || check[s].kind != FORSY)
             continue;
-        bool isfalse = (r.fm >> k & 1) != 0;
-        n += isfalse ? 1 : 0;
-        // a universal sentence whose body has one value whatever its
-        // variables stand for has that value: a case that gives it the
-        // other one is no model at all
-        if (!classes)
-            readclasses(r);
-        classes = true;
-        int v = valueat(r, s + 1, 0);
-        if (v >= 0 && (v == 1) == isfalse)
-            n += IMPOSSIBLE;
+        universal = true;
+        n += (r.fm >> k & 1) != 0 ? 1 : 0;
     }
+    // a case that no model extends, by what its universal sentences tell
+    if (universal && !casefits(r))
+        n += IMPOSSIBLE;
     return n;
 }
 

@@ -74,10 +74,11 @@ void resetinsts();
 // e is the evaluation that survived, cited the number of cited sentences.
 void explaincase(int e, int cited, int entry);
 // The universal sentences false in the case of evaluation e, and
-// IMPOSSIBLE for each universal sentence of it whose body has, by the
-// case's marks and classes, the other value whatever its variables stand
-// for: 0 for a case
-// with neither, fewer for a case more likely to be a model.
+// IMPOSSIBLE more when what its universal sentences tell rules the case
+// out (casefits in explain.cpp: an instance of a true one at the check's
+// constants false in it, a false one whose body holds whatever its
+// variables stand for): 0 for a case with neither, fewer for a case more
+// likely to be a model.
 constexpr int IMPOSSIBLE = 64;
 int doubtfulcase(int e);
 

@@ -137,6 +137,13 @@ TEST(Explain, ACaseAUniversalSentenceRulesOutGivesWay)
               "in the case where Q[] is false and (for y being U holds (g = y or P[]) & (ex x "
               "being U st Q[])) is false (and g = m), the cited sentences do not lead to a "
               "contradiction");
+    // the instances of a true one at the constants of the check: u = k at a
+    // and at b make a = b, which the first case has false
+    EXPECT_EQ(notesof("environ\ngiven a, b, k being T;\nA1: (for u being T holds u = k) or P[];\n"
+                      "begin\na = b by A1;\n",
+                      99)[0],
+              "in the case where P[] is true and a = b is false, the cited sentences do not lead "
+              "to a contradiction");
 }
 
 // Each reference of a "Not accepted", with the sentence it cites.
