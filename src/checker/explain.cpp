@@ -388,7 +388,11 @@ void explaincase(int e, int cited, int entry)
     evalset eqs = 0;
     for (evalset m = tm; m != 0; m &= m - 1) {
         int k = __builtin_ctz(m);
-        if (check[basics[k].start].kind == EQUALSY)
+        // shown by the classes when both sides are constants; an
+        // undeclared name, in no class, keeps its equality in the case
+        int h = basics[k].start;
+        if (check[h].kind == EQUALSY && h + 2 < CHECKSIZE && check[h + 1].kind == CONSTANT &&
+            check[h + 2].kind == CONSTANT)
             eqs |= evalset(1) << k;
     }
     Note n{};

@@ -88,6 +88,11 @@ const Case casecases[] = {
      "let y be T;\nconsider d being T such that B: P[d] by A1;\nthus Q[y] by B\nend;\n",
      "in the case where P[d] is true and Q[y] is false, the cited sentences do not lead to a "
      "contradiction"},
+    // an equality with an undeclared name (error 70 where it is written)
+    // is in no class and stays a sentence of the case
+    {"environ\ngiven a being T;\nA2: P[a];\nbegin\nS2: P[zz] & zz = a by A2;\nQ[a] by S2;\n",
+     "in the case where P[zz] is true, zz = a is true and Q[a] is false, the cited sentences do "
+     "not lead to a contradiction"},
 };
 
 TEST(Explain, NotAcceptedGivesTheCaseNotRefuted)
