@@ -1,15 +1,71 @@
 #include "justification.h"
 
 #include <algorithm>
+#include <cctype>
 
 using namespace quor;
 
 namespace face
 {
 
+namespace
+{
+
+bool wordchar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '\'';
+}
+
+// The same from the text itself, for a place past the tokens of a check that
+// a fatal error stopped before it: a comment (from "==" to its line's end)
+// reads as blanks.
+bool fromtext(std::string_view t, long off)
+{
+    // whether byte p is before its line's comment, if it has one
+    auto visible = [&](long p) {
+        long ls = p;
+        while (ls > 0 && t[ls - 1] != '\n')
+            ls--;
+        long le = p;
+        while (le < static_cast<long>(t.size()) && t[le] != '\n')
+            le++;
+        size_t c = t.substr(ls, le - ls).find("==");
+        return c == std::string_view::npos || p < ls + static_cast<long>(c);
+    };
+    auto blanks = [&](long i) {
+        while (i > 0 && (!visible(i - 1) || std::isspace(static_cast<unsigned char>(t[i - 1]))))
+            i--;
+        return i;
+    };
+    if (!visible(off > 0 ? off - 1 : 0) && off > 0)
+        return false; // in a comment
+    long i = off;
+    while (i > 0 && wordchar(t[i - 1]))
+        i--;
+    for (int refs = 0; refs <= 1000; refs++) {
+        i = blanks(i);
+        if (i >= 2 && t.substr(i - 2, 2) == "by" && (i == 2 || !wordchar(t[i - 3])))
+            return true;
+        if (i == 0 || t[i - 1] != ',')
+            return false;
+        i = blanks(i - 1);
+        long end = i;
+        while (i > 0 && wordchar(t[i - 1]))
+            i--;
+        if (i == end)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 bool injustification(const CheckResult &r, std::string_view text, long off)
 {
     const std::vector<CheckToken> &ts = r.tokens;
+    off = std::clamp<long>(off, 0, static_cast<long>(text.size()));
+    if (r.status == CHECK_FATAL && (ts.empty() || ts.back().range.end < off))
+        return fromtext(text, off);
     // the last token that starts before the place
     auto after = std::lower_bound(ts.begin(), ts.end(), off,
                                   [](const CheckToken &t, long o) { return t.range.start < o; });

@@ -252,6 +252,11 @@ TEST(Justification, FromTheTokens)
         {"environ\n A1: P[]\nbegin\n P[] |by A1;", false},        // before the by
         {"environ\n A1: P[]\nbegin\n P[] b|y A1;", false},        // inside a keyword
         {"environ\n A1: P[]\nbegin\n P[] by A1, A1 A1, |", false},
+        // past a syntax error that stopped the check: from the text
+        {"environ\n A1: P[]\nbegin\n P[ by A1;\n Q[] by A1, |", true},
+        {"environ\n A1: P[]\nbegin\n P[ by A1;\n Q[] by A1; == by |", false},
+        {"environ\n A1: P[]\nbegin\n P[ by A1;\n Q[] == not by\n  |", false},
+        {"environ\n A1: P[]\nbegin\n P[ by A1;\n Q[] by == the axiom\n  A|", true},
     };
     for (auto [marked, want] : cases) {
         std::string text = marked;
