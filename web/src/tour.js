@@ -35,6 +35,26 @@ export function lessonOf(hash) {
   return n >= 1 && n <= lessons.length ? n - 1 : -1;
 }
 
+// The sentence of a statement line: without its label, its justification
+// and its ";".
+const sentence = (line) => line.trim().replace(/^[A-Za-z0-9_]+'*:\s*/, "").replace(/\s+by\s.*$|;$/g, "").replace(/;$/, "").trim();
+
+// The statement an exercise is about: its last statement of the outer
+// level, which the learner's text must still make.
+function goal(exercise) {
+  const lines = exercise.split("\n");
+  const from = lines.findIndex((l) => l.trim() === "begin");
+  const top = lines.slice(from + 1).filter((l) => /^  \S/.test(l) && !/^  (end|proof|now)\b/.test(l) && !l.trim().startsWith("=="));
+  return top.length ? sentence(top[top.length - 1]) : null;
+}
+
+// Whether a text completes the lesson: accepted, and still making its
+// statement (an emptied text is accepted too).
+export function completes(lesson, text, accepted) {
+  const g = goal(lesson.exercise);
+  return accepted && (g === null || text.split("\n").some((l) => sentence(l) === g));
+}
+
 let page = null; // the page's state and its load()
 let at = -1; // the lesson shown, or -1
 
@@ -116,7 +136,7 @@ function checked() {
   const text = page.view.state.doc.toString();
   if (text === l.exercise) delete p.work[l.name];
   else p.work[l.name] = text;
-  const ok = page.result && page.result.verdict === "accepted";
+  const ok = completes(l, text, page.result && page.result.verdict === "accepted");
   if (ok && !p.done[l.name]) {
     p.done[l.name] = true;
     save(p);

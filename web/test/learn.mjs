@@ -42,6 +42,16 @@ export async function learn(h) {
   // accepted, each solution accepted, "Next lesson" onwards to the last
   {
     const page = await open(h.base + "index.html#lesson=1");
+    // an accepted text that no longer makes the exercise's statement does
+    // not complete the lesson
+    await page.evaluate(() => {
+      const v = window.quorPlayground.view;
+      v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: "environ\n  A1: P[]\nbegin\n  P[] by A1\n" } });
+    });
+    await settled(page);
+    check((await shown(page)).kind === "accepted" && (await lessonview(page)).status === "no", "tour: an accepted text without the exercise's statement completes nothing");
+    await page.click("#lesson-reset");
+    await settled(page);
     // the first lesson completed by typing, as a learner does
     await typeat(page, 5, " by A1, A2");
     check((await shown(page)).kind === "accepted" && (await lessonview(page)).status === "yes", "tour: lesson 1 completed by typing its justification");
