@@ -4,7 +4,7 @@
 # and the examples as documentation, the completions and the editors'
 # files; the installed executable checks the installed examples as the
 # build's does, and the bash completion completes its options and their
-# values (zsh's is read by zsh when there is one).
+# values, and so does zsh's, typed into a real zsh (when there is one).
 build=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -48,7 +48,24 @@ for opt in $("$p/bin/quorliand" --help | sed -n 's/^ *\(-[A-Za-z],\)\{0,1\} *\(-
   complete quorliand -- | grep -qx -e "$opt" -e "$opt=" || fail "bash completion does not offer $opt"
 done
 (cd "$dir" && touch a.quor && [ "$(complete quorliand a)" = a.quor ]) || fail "bash completion of files"
+# the zsh completion, typed into a real zsh with a tab
 if command -v zsh >/dev/null 2>&1; then
-  zsh -n "$p/share/zsh/site-functions/_quorliand" || fail "zsh cannot read its completion"
+  zcomp="$p/share/zsh/site-functions/_quorliand"
+  zsh -n "$zcomp" || fail "zsh cannot read its completion"
+  zexpect() {
+    want=$1
+    got=$(cd "$dir" && zsh "$here/zshcomplete.zsh" "$p/share/zsh/site-functions" "$p/bin" "$2")
+    [ "$got" = "$want" ] || fail "zsh completion of '$2': '$got', expected '$want'"
+  }
+  here=$(cd "$(dirname "$0")" && pwd)
+  zexpect "quorliand --format=" "quorliand --form"
+  zexpect "quorliand --format=json " "quorliand --format=j"
+  zexpect "quorliand --column-unit=byte " "quorliand --column-unit=b"
+  zexpect "quorliand --keep-going " "quorliand --keep"
+  zexpect "quorliand a.quor " "quorliand a"
+  zexpect "quorliand -e a.quor " "quorliand -e a"
+  for opt in $("$p/bin/quorliand" --help | sed -n 's/^ *\(-[A-Za-z],\)\{0,1\} *\(--[a-z][a-z-]*\).*/\2/p'); do
+    grep -qF -e "$opt[" -e "$opt=" -e "$opt}" "$zcomp" || fail "zsh completion does not offer $opt"
+  done
 fi
 exit $status
