@@ -388,14 +388,20 @@ static KeyCache &cachefor(evalset key)
     return k;
 }
 
+static bool fastbounds();
+
 // Whether the walk of the evaluations from G may be decided so.
 static bool fastsafe(int G)
 {
     int n = 0;
     for (int e = G; e >= 0 && e < MAXEVALS && n < FASTMIN; e = nexteval[e])
         ++n;
-    if (n < FASTMIN)
-        return false;
+    return n >= FASTMIN && fastbounds();
+}
+
+// Whether no search of the check can run out of the instance pool.
+static bool fastbounds()
+{
     boundshapes();
     for (evalset m = forheads; m != 0; m &= m - 1) {
         int k = lowbit(m);
@@ -510,6 +516,85 @@ static int fastwalk(int G, evalset all, const Token &loc)
     return -1;
 }
 
+// Whether the tests close the evaluation tm, fm, or every one that gives
+// those marks and more, by what the cache knows.
+static bool knownclosed(KeyCache &kc, evalset tm, evalset fm)
+{
+    if ((fm & kc.eqclose) != 0)
+        return true;
+    for (evalset m = tm & kc.hascomp; m != 0; m &= m - 1)
+        if ((kc.comp[lowbit(m)] & fm) != 0)
+            return true;
+    for (int i = 0; i < kc.n; i++)
+        if (covered(kc.c[i], tm, fm)) {
+            if (i > 0) { // the last one met first next time
+                Closer c = kc.c[i];
+                kc.c[i] = kc.c[i - 1];
+                kc.c[i - 1] = c;
+            }
+            return true;
+        }
+    return false;
+}
+
+// The walk of fastwalk over a product kept as its factors, without its
+// members: the choices of the factors' members are taken one factor after
+// another, and once the factors left constrain no equality (the true
+// equalities, and so the classes, are known), a choice that what closes an
+// evaluation already closes closes every evaluation under it.  Whether
+// every evaluation is closed; which one is the first left open is no
+// question here (the literal walk answers it).
+struct ProductWalk {
+    const Product *p;
+    int order[MAXBASICS]; // the factors, those with equalities first
+    int known;            // the depth from which the equalities are known
+    evalset all;
+    const Token *loc;
+};
+
+static bool walkproduct(ProductWalk &w, int d, evalset t, evalset f)
+{
+    if (d >= w.known) {
+        evalset fm = f & w.all;
+        evalset tm = t & ~f & w.all;
+        KeyCache &kc = cachefor(tm & eqheads);
+        if (knownclosed(kc, tm, fm))
+            return true;
+        if (d == w.p->nfactors) {
+            Closer c;
+            return searchcase(kc, tm, fm, w.all, *w.loc, &c);
+        }
+    }
+    for (int e = w.p->factor[w.order[d]]; e >= 0 && e < MAXEVALS; e = nexteval[e])
+        if (!walkproduct(w, d + 1, t | evals[e].trueset, f | evals[e].falseset))
+            return false;
+    return true;
+}
+
+static bool productclosed(const Product &p, evalset all, const Token &loc)
+{
+    ++fastgen;
+    keepsearches(false);
+    refuting = false;
+    lastrefute = -1;
+    supportsearches(true);
+    ProductWalk w;
+    w.p = &p;
+    w.all = all;
+    w.loc = &loc;
+    int n = 0;
+    for (int k = 0; k < p.nfactors; k++)
+        if ((p.bits[k] & eqheads) != 0)
+            w.order[n++] = k;
+    w.known = n;
+    for (int k = 0; k < p.nfactors; k++)
+        if ((p.bits[k] & eqheads) == 0)
+            w.order[n++] = k;
+    bool closed = walkproduct(w, 0, p.t0, p.f0);
+    supportsearches(false);
+    return closed;
+}
+
 static void judge(const Token &loc);
 
 constexpr int PROBES = 64; // evaluations looked at past the first one open
@@ -605,9 +690,30 @@ static void judge(const Token &loc)
         return;
     keybasics(true);   // the table of basic sentences is empty
     evalset gbits = 0; // the basic sentences G's members constrain, or more
+    // with the caches on, the product is kept as its factors while it may
+    // be (evals.cpp) and made only when the walk needs its members
+    static Product prod;
+    bool factored = checkercaches;
+    if (factored)
+        startproduct(prod, G);
     for (int j = 0; j <= p && G != -2; j++) {
+        int cut = factored ? reserveevals(prod) : MAXEVALS;
+        if (cut == -1) {
+            G = makeproduct(prod, loc);
+            factored = false;
+        }
         int D = whentrue(1, loc);
-        G = D == -2 ? -2 : matchlists(G, D, loc, &gbits);
+        if (factored)
+            backreserve(cut);
+        int done = D == -2 ? -2 : factored ? multiply(prod, D, loc, &gbits) : 0;
+        if (done == 0 && factored) {
+            G = makeproduct(prod, loc);
+            factored = false;
+        }
+        if (done == -2)
+            G = -2;
+        else if (done == 0 && G != -2)
+            G = matchlists(G, D, loc, &gbits);
     }
     keybasics(false);
     if (G == -2)
@@ -616,6 +722,26 @@ static void judge(const Token &loc)
     marksgiven = false;
     classesmade = false;
     wanteqt = 0;
+    if (factored) {
+        // decided over the factors when no case is left open; else the
+        // literal product is walked, as below, for the first one open
+        if (prod.count >= FASTMIN && fastbounds()) {
+            findmates();
+            keepsearches(true);
+            if (productclosed(prod, allbasics(), loc)) {
+                makeclasses();
+                writemarks();
+                marksgiven = false;
+                return;
+            }
+            marksgiven = false;
+            classesmade = false;
+            wanteqt = 0;
+        }
+        G = makeproduct(prod, loc);
+        if (G == -2)
+            return;
+    }
     // with one evaluation, finding the mates would cost as much as the walk
     // (the mates are no cache: the walk of many evaluations reads them, not
     // the marks, which only the first evaluation writes whole)

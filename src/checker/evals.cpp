@@ -249,6 +249,153 @@ int matchlists(int a, int b, const Token &loc, evalset *abits)
     return result;
 }
 
+// ---- The product kept as its factors ----------------------------------------
+// While every list multiplied in constrains basic sentences no earlier one
+// does, matchlists takes the fast way each time: the product of a and b is
+// every union of a member of a with a member of b, a's members taken in
+// order and b's inside each, each put at the front.  So the literal product
+// is known without making it: its members are the choices of one member of
+// each factor, ordered with the first factor's choice leading and each
+// factor's order reversed once by the product that brought it in and once
+// by every later one; and how many records the pool holds at each moment
+// follows from the sizes alone.  Before a product of a list of na members
+// with one of nb, the pool holds na + nb records; while it is made, the
+// records of a go back one member at a time, after that member's nb unions
+// are taken, so the most it holds before a take is na * nb + nb: the take
+// finds the pool empty, and records ERR_EVALS, exactly when that reaches
+// MAXEVALS.  A list built while the product is kept as its factors is built
+// beside their records, fewer than the literal product's (the product of
+// sizes of two or more exceeds their sum but for one factor, where they are
+// equal); the difference is left out of the free list while it is built
+// (reserveevals), so that it runs out of records where it would beside the
+// literal product.
+static int listsize(int list)
+{
+    int n = 0;
+    for (; evalok(list) && n <= MAXEVALS; list = nexteval[list])
+        ++n;
+    return n;
+}
+
+void startproduct(Product &p, int G)
+{
+    p.nfactors = 0;
+    p.steps = 0;
+    p.t0 = evals[G].trueset;
+    p.f0 = evals[G].falseset;
+    p.count = 1;
+    freeeval(G);
+}
+
+int multiply(Product &p, int b, const Token &loc, evalset *abits)
+{
+    if (!evalok(b))
+        return 0;
+    evalset bb = listbits(b);
+    if ((*abits & bb) != 0 || p.nfactors >= MAXBASICS)
+        return 0;
+    *abits |= bb;
+    long nb = listsize(b);
+    if (p.count * nb + nb >= MAXEVALS) {
+        recorderr(ERR_EVALS, loc.line, loc.column);
+        return -2;
+    }
+    p.count *= nb;
+    if (nb == 1) {
+        p.t0 |= evals[b].trueset;
+        p.f0 |= evals[b].falseset;
+        freeeval(b);
+    } else {
+        int k = p.nfactors++;
+        p.factor[k] = b;
+        p.size[k] = static_cast<int>(nb);
+        p.step[k] = p.steps;
+        p.bits[k] = bb;
+    }
+    p.steps++;
+    return 1;
+}
+
+int reserveevals(const Product &p)
+{
+    long held = 0;
+    for (int k = 0; k < p.nfactors; k++)
+        held += p.size[k];
+    long extra = p.count - held;
+    if (extra <= 0)
+        return MAXEVALS;
+    // the records from evalhigh on are free, linked in index order, and end
+    // the free list
+    long cut = MAXEVALS - extra - 1; // the last record left in it
+    if (cut < evalhigh)
+        return -1;
+    nexteval[cut] = -1;
+    return static_cast<int>(cut);
+}
+
+void backreserve(int cut)
+{
+    if (cut < 0 || cut >= MAXEVALS)
+        return;
+    if (evalhigh <= cut) {
+        nexteval[cut] = cut + 1;
+        return;
+    }
+    // the list took the last record left: the others join the free list's
+    // front, and every link may now differ from initnexteval's
+    nexteval[MAXEVALS - 1] = freeevals;
+    freeevals = cut + 1;
+    evalhigh = MAXEVALS;
+}
+
+int makeproduct(Product &p, const Token &loc)
+{
+    // the factors' members, their records back to the pool first, so that
+    // the pool holds what the literal product holds
+    static evalset ft[MAXEVALS], ff[MAXEVALS];
+    int first[MAXBASICS];
+    bool reversed[MAXBASICS];
+    int n = 0;
+    for (int k = 0; k < p.nfactors; k++) {
+        first[k] = n;
+        for (int e = p.factor[k]; evalok(e) && n < MAXEVALS; e = nexteval[e], n++) {
+            ft[n] = evals[e].trueset;
+            ff[n] = evals[e].falseset;
+        }
+        freelist<EvalPool>(p.factor[k]);
+        reversed[k] = (p.steps - p.step[k]) % 2 == 1;
+    }
+    int at[MAXBASICS] = {};
+    int head = -1, tail = -1;
+    for (long m = 0; m < p.count; m++) {
+        evalset t = p.t0, f = p.f0;
+        for (int k = 0; k < p.nfactors; k++) {
+            int i = first[k] + (reversed[k] ? p.size[k] - 1 - at[k] : at[k]);
+            t |= ft[i];
+            f |= ff[i];
+        }
+        int e = neweval(loc);
+        if (e == -1) {
+            disevals(head);
+            return -2;
+        }
+        evals[e].trueset = t;
+        evals[e].falseset = f;
+        if (tail >= 0)
+            nexteval[tail] = e;
+        else
+            head = e;
+        tail = e;
+        for (int k = p.nfactors - 1; k >= 0; k--) {
+            if (++at[k] < p.size[k])
+                break;
+            at[k] = 0;
+        }
+    }
+    p.nfactors = 0;
+    return head;
+}
+
 int joinevals(int a, int b)
 {
     return unitelists<EvalPool>(a, b);

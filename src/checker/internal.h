@@ -25,6 +25,36 @@ void meetsearch(int k);
 // classes put back and merged through the slots a check has changed.
 int matchlists(int a, int b, const Token &loc, evalset *abits = nullptr);
 void relinkevals();
+// The product of a check's lists while no two of them constrain one basic
+// sentence, kept as its factors instead of its members (evals.cpp): the
+// lists of two or more members in the order multiplied, the marks of the
+// one-member lists, and the members the literal product would have.
+struct Product {
+    int nfactors;
+    int factor[MAXBASICS]; // each constrains a basic sentence of its own
+    int size[MAXBASICS];
+    int step[MAXBASICS];   // the product that brought it in, from 0
+    evalset bits[MAXBASICS];
+    int steps;             // the products made
+    evalset t0, f0;
+    long count;
+};
+// Starts the product from the one-member list G of the empty evaluation,
+// whose record goes back to the pool.
+void startproduct(Product &p, int G);
+// Multiplies list b in, as matchlists(G, b, loc, abits) would for the
+// literal product G: 1 done, -2 when the literal product would run out of
+// records there (error recorded), 0 when it is not one of factors apart
+// (nothing done: make the literal product and multiply it so).
+int multiply(Product &p, int b, const Token &loc, evalset *abits);
+// Leaves out of the free list the records the literal product holds beyond
+// the factors, so that a list built now meets the end of the pool where it
+// would beside the literal product; -1 when they are not at the free list's
+// end (make the literal product first).  backreserve undoes it.
+int reserveevals(const Product &p);
+void backreserve(int cut);
+// The literal product: its members in the order matchlists gives them.
+int makeproduct(Product &p, const Token &loc);
 void resetclasses();
 void mergeclasses(int a, int b);
 // While on, the basic sentences are found by a key of their bodies.
