@@ -4,7 +4,8 @@
 // would: CONJSY as `&` (the empty conjunction as `not contradiction`),
 // NOTSY before an equality as `<>`, before the empty conjunction as
 // `contradiction`, before a conjunction whose components are all negated
-// (or equalities, the disjuncts `<>`, beside a negated one) as `or`, before one whose last component is negated as `implies`,
+// (or any, beside a negated one that is not last, the others written as
+// the disjuncts `not A`, `a <> b`) as `or`, before one whose last component is negated as `implies`,
 // before a universal sentence as `ex`, and otherwise as `not`.  Whatever it
 // writes reads back into the same prefix form; `iff` and `for ... st`
 // come back in the rewritten form the builders gave them.
@@ -270,8 +271,13 @@ int negform(const Printer &p, int b)
         // a <> b`, not when all are (`not (a = b & c = d)` as written)
         if (negated + equalities == c && negated > 0 && !truth)
             return P_DISJ;
-        // a universal last component is the consequent `ex ...`
-        return lastneg || kindat(p, last) == FORSY ? P_SENTENCE : P_LITERAL;
+        // a universal last component is the consequent `ex ...`, an
+        // equality after a negated one the consequent `a <> b`
+        if (lastneg || kindat(p, last) == FORSY || (kindat(p, last) == EQUALSY && negated > 0))
+            return P_SENTENCE;
+        // beside a negated component, the others are the disjuncts `not A`
+        // (`A or not B`, not `not (not A & B)`)
+        return negated > 0 && !truth ? P_DISJ : P_LITERAL;
     }
     default: return P_LITERAL;
     }
@@ -436,8 +442,10 @@ void negated(Printer &p, int b)
                 puts0(p, " or ");
             if (kindat(p, j) == NOTSY) {
                 sentence(p, j + 1, P_CONJ);
-            } else if (kindat(p, j) == EQUALSY) {
-                negated(p, j);
+            } else if (kindat(p, j) != FORSY && kindat(p, j) != CONJSY) {
+                negated(p, j); // `a <> b`, `not P[a]`
+            } else if (kindat(p, j) == CONJSY && negform(p, j) >= P_LITERAL) {
+                negated(p, j); // `not (A & B)`
             } else {
                 puts0(p, "(");
                 negated(p, j);
@@ -450,6 +458,9 @@ void negated(Printer &p, int b)
         } else if (kindat(p, j) == NOTSY) {
             puts0(p, " implies ");
             sentence(p, j + 1, P_DISJ);
+        } else if (kindat(p, j) == EQUALSY) {
+            puts0(p, " implies ");
+            negated(p, j);
         } else { // A implies ex x st B: not (A & for x holds not B)
             puts0(p, " implies (");
             negated(p, j);

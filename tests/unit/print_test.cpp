@@ -106,6 +106,13 @@ const Case cases[] = {
     {"P[a] or a <> b", "P[a] or a <> b"},
     {"a <> b or Q[b] or b <> a", "a <> b or Q[b] or b <> a"},
     {"not (a = b & b = a)", "not (a = b & b = a)"},
+    {"not (not P[a] & Q[b])", "P[a] or not Q[b]"},
+    {"for x st (P[x] implies x <> x) holds not Q[x]",
+     "for x being T holds P[x] & x = x or not Q[x]"},
+    {"not (not P[a] & not (Q[a] & R[]) & a = b)", "P[a] or Q[a] & R[] or a <> b"},
+    {"not (not P[a] & (P[a] or Q[a]))", "P[a] or not P[a] & not Q[a]"},
+    {"not (not P[a] & (P[a] & Q[a]))", "P[a] or not P[a] or not Q[a]"},
+    {"P[a] implies Q[a] or a <> b", "P[a] & not Q[a] implies a <> b"},
     {"P[a] implies Q[a]", "P[a] implies Q[a]"},
     {"not P[a] implies Q[a]", "P[a] or Q[a]"},
     {"P[a] & Q[b] implies R[]", "P[a] & Q[b] implies R[]"},
@@ -182,7 +189,7 @@ TEST_F(Print, EverySentenceOfATextReadsBack)
         "ex x being T st P[x]",
         "P[d]",
         "for y being T holds P[y] implies Q[y] & P[y]",
-        "not (P[d] & not Q[d] & a = d) & (not Q[d] & a = d or P[d])",
+        "(P[d] & not Q[d] implies a <> d) & (not Q[d] & a = d or P[d])",
     };
     EXPECT_EQ(printed, expected);
     std::vector<std::string> forms;
