@@ -249,6 +249,38 @@ int formconstants(int *out, int cap)
     return n;
 }
 
+// The equalities the signed sentence at pos, read at d, has true wherever
+// it has the value want, put in the classes (*grew when one is new): an
+// equality of two constants stood for, through the components of a
+// conjunction true and the body of a quantifier, which such an equality
+// does not read.
+void forcejoin(CaseRead &r, int pos, const Reading &d, int want, bool *grew, int depth)
+{
+    if (pos < 0 || pos + 1 >= CHECKSIZE || depth > 64)
+        return;
+    int len = check[pos].val;
+    if (len < 2 || pos + len > CHECKSIZE)
+        return;
+    if (check[pos].kind == NEGATIVE)
+        want = 1 - want;
+    int head = check[pos + 1].kind;
+    if (head == EQUALSY && want == 1 && len >= 4) {
+        int a = termroot(r, d, check[pos + 2]), b = termroot(r, d, check[pos + 3]);
+        if (a >= 0 && b >= 0 && join(r, a, b))
+            *grew = true;
+    } else if (head == FORSY) {
+        Reading inner = d;
+        inner.open++;
+        forcejoin(r, pos + 2, inner, want, grew, depth + 1);
+    } else if (head == CONJSY && want == 1) {
+        int j = pos + 2;
+        for (int k = 0; k < check[pos + 1].val && j < pos + len; k++) {
+            forcejoin(r, j, d, 1, grew, depth + 1);
+            j += check[j].val > 0 ? check[j].val : len;
+        }
+    }
+}
+
 // The instances of the true universal sentence with head at h at the
 // constants cs of the check: false when one of them is false in the case;
 // an instance that is an equality unknown to the case puts its sides in
@@ -289,12 +321,8 @@ bool instancesfit(CaseRead &r, int h, const int *cs, int ncs, bool *grew)
         int v = valueat(r, body, d, 0);
         if (v == 0)
             return false;
-        if (v < 0 && check[body].kind == POSITIVE && body + 3 < CHECKSIZE &&
-            check[body + 1].kind == EQUALSY) {
-            int a = termroot(r, d, check[body + 2]), b = termroot(r, d, check[body + 3]);
-            if (a >= 0 && b >= 0 && join(r, a, b))
-                *grew = true;
-        }
+        if (v < 0)
+            forcejoin(r, body, d, 1, grew, 0);
     }
     return true;
 }

@@ -149,6 +149,13 @@ TEST(Explain, ACaseAUniversalSentenceRulesOutGivesWay)
                       99)[0],
               "in the case where P[] is true and a = b is false, the cited sentences do not lead "
               "to a contradiction");
+    // an equality an instance has true through a quantifier it does not
+    // read: f = k, which S[k] true and S[f] false rule out
+    EXPECT_EQ(notesof("environ\ngiven f, k being T;\nA1: P[] or (for u being T holds ex y being "
+                      "T st f = k);\nA2: S[k];\nbegin\nS[f] by A1, A2;\n",
+                      99)[0],
+              "in the case where P[] is true, S[k] is true and S[f] is false, the cited sentences "
+              "do not lead to a contradiction");
 }
 
 // Each reference of a "Not accepted", with the sentence it cites.
