@@ -14,7 +14,8 @@ For every state the header holds
   - whether it is consistent: its default reduction is its only action,
     so the driver reduces without reading a token;
   - its gotos on nonterminals.
-For every rule it holds the left side and the length of the right side.
+For every rule it holds the left side, the length of the right side and
+its symbols (rulesymbols: a token code, or ~n for nonterminal n).
 
 The tables reproduce Bison's own choices exactly: conflicts already
 resolved by Bison (entries it reports as disabled) are left out, and the
@@ -57,6 +58,7 @@ def readreport(path):
         rhs = [s.text for s in r.find("rhs").findall("symbol")]
         # An empty rule has an <empty/> element instead of symbols.
         rules.append((ntindex[lhs], len(rhs), lhs, rhs))
+    symbolcode = lambda s: tokcode[s] if s in tokcode else ~ntindex[s]
 
     states = []
     accept = -1
@@ -112,12 +114,13 @@ def readreport(path):
         if number != accept and not (s["shifts"] or s["reduces"] or
                                      s["default"] >= 0 or s["errshift"] >= 0):
             fail("state %d has no action" % number)
+    rules = [r + ([symbolcode(s) for s in r[3]],) for r in rules]
     return nonterms, rules, states, accept
 
 
 def itemtext(rules, core):
     rule, dot = core
-    _, _, lhs, rhs = rules[rule]
+    _, _, lhs, rhs, _ = rules[rule]
     syms = [s.replace('"', "") for s in rhs]
     syms.insert(dot, ".")
     return "%s: %s" % (lhs, " ".join(syms))
@@ -130,7 +133,7 @@ def edges(pairs):
 def ruletext(rule):
     """A rule as the actions name it: "left: right side", a one-sign
     token in single quotes, an empty side as (empty)."""
-    _, _, lhs, rhs = rule
+    _, _, lhs, rhs, _ = rule
     def sym(s):
         if s.startswith('"') and s.endswith('"') and len(s) > 2 and \
                 not any(c.isalnum() for c in s[1:-1]):
@@ -180,6 +183,7 @@ def writeheader(path, nonterms, rules, states, accept):
     w("struct ParseRule {")
     w("    short left;    // nonterminal of the left side")
     w("    short length;  // symbols of the right side")
+    w("    short rhs;     // where they start in rulesymbols")
     w("};")
     w("")
 
@@ -219,8 +223,18 @@ def writeheader(path, nonterms, rules, states, accept):
     w("};")
     w("")
     w("inline constexpr ParseRule parserules[NRULES] = {")
-    for number, (left, length, lhs, rhs) in enumerate(rules):
-        w("    {%2d, %d},  // %d %s" % (left, length, number, lhs))
+    start = 0
+    for number, (left, length, lhs, rhs, codes) in enumerate(rules):
+        w("    {%2d, %d, %3d},  // %d %s" % (left, length, start, number, lhs))
+        start += length
+    w("};")
+    w("")
+    w("// The right sides of the rules one after another: a terminal by its")
+    w("// token code, nonterminal n as ~n.")
+    w("inline constexpr short rulesymbols[] = {")
+    for number, rule in enumerate(rules):
+        w("    /* %3d */%s" % (number, "".join(" %d," % c for c in rule[4])))
+    w("    0,")
     w("};")
     w("")
     w("// Each rule's text by its number: what the parser's actions are checked")

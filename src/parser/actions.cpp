@@ -3,7 +3,8 @@
 //
 // The parse driver runs a rule's action after it has popped the rule's
 // right side; r[k] is the value of the k-th right-hand symbol ($k) and
-// r[0] the value just below the rule on the stack ($0).  *val is the left
+// r[0] the value just below the rule on the stack ($0); the value of a "("
+// is not kept (stackshape.h), and is an empty Token here.  *val is the left
 // side's value: for a rule with a right side it is $1 itself, the stack
 // entry the left side takes over, so an action that replaces it does so as
 // its last step, once it has read its right side; for an empty rule it
@@ -14,6 +15,7 @@
 
 #include "parser/parser.h"
 #include "parsetab.h"
+#include "parser/stackshape.h"
 
 #include "analyzer/analyzer.h"
 #include "analyzer/index.h"
@@ -213,6 +215,7 @@ static constexpr RuleActions makeactions()
     t.of[44] = [](Token *, Token *) { cstat2(); };
     static_assert(ruleis(46, "now_mark: (empty)"));
     static_assert(ruleis(48, "labelled_now_mark: (empty)"));
+    static_assert(keepsbelow(46) && keepsbelow(48), "$0 of a now mark may be a \"(\"");
     t.of[46] = t.of[48] = [](Token *r, Token *) {
         addproof(r[0], 0, 0);
         clear(fsnt);
@@ -277,6 +280,7 @@ static constexpr RuleActions makeactions()
 
     // ---- Reasonings and skeleton steps ----------------------------------
     static_assert(ruleis(62, "proof_body_mark: (empty)"));
+    static_assert(keepsbelow(62), "$0 of a proof mark may be a \"(\"");
     t.of[62] = [](Token *r, Token *) {
         addproof(r[0], 1, lflag ? 1 : 0);
         lflag = 0;

@@ -1,9 +1,9 @@
 // The parse driver: an LALR(1) parse of the token stream over the tables
 // that tools/gentables.py computes from grammar.y (parsetab.h).
 //
-// The driver keeps two parallel stacks, the parser states and the Token
-// values of the grammar symbols; entry 0 is state 0 with an empty Token
-// under it.  It reads a token only when the state on top needs one, runs
+// The driver keeps two stacks, the parser states and the Token values of
+// the grammar symbols whose values an action may read (every symbol but
+// "(", stackshape.h); entry 0 is state 0 with an empty Token under it.  It reads a token only when the state on top needs one, runs
 // doaction at every reduction, and recovers from syntax errors through the
 // error rules of the grammar with a counter of three tokens.
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "../scanner/scanner.h"
 #include "parser.h"
 #include "parsetab.h"
+#include "stackshape.h"
 
 namespace quor {
 
@@ -57,13 +58,18 @@ namespace
 
 Token yyval; // the value of an empty rule being reduced
 
-constexpr int STACKSTEP = 150; // initial room of the stacks
+constexpr int STACKSTEP = 150; // initial room of each stack
 
 // The stacks live at file scope so that a run stopped from inside an action
-// (stoprun) leaves them reachable rather than leaked.
-int *statestack = nullptr;
+// (stoprun) leaves them reachable rather than leaked.  The state stack has
+// an entry for every grammar symbol, the value stack only for those whose
+// state keeps a value (stackshape.h): a "(" costs its state alone.
+using StateNum = unsigned short;
+static_assert(NSTATES <= 65536);
+StateNum *statestack = nullptr;
+int stateroom = 0; // entries the state stack has room for
 Token *valuestack = nullptr;
-int stackroom = 0; // entries both stacks have room for
+int valueroom = 0;
 
 void freestacks()
 {
@@ -71,32 +77,27 @@ void freestacks()
     free(valuestack);
     statestack = nullptr;
     valuestack = nullptr;
-    stackroom = 0;
+    stateroom = valueroom = 0;
 }
 
 // Whether the token after the one just shifted begins a statement.
 bool stmtnext = true;
 
-// Makes room for one entry above top; the room doubles, so deep nesting
-// costs no more than a constant per entry.  Running out of memory ends the
-// check: it is no error of the text.
-bool makeroom(int top)
+// Makes room in a stack for one entry above top; the room doubles, so deep
+// nesting costs no more than a constant per entry.  Running out of memory
+// ends the check: it is no error of the text.
+template <typename T> void makeroom(T *&stack, int &room, int top)
 {
-    if (top + 1 < stackroom)
-        return true;
-    if (stackroom > (1 << 29))
+    if (top + 1 < room)
+        return;
+    if (room > (1 << 29))
         nomemory("the parse stacks");
-    int room = stackroom == 0 ? STACKSTEP : 2 * stackroom;
-    int *states = static_cast<int *>(realloc(statestack, room * sizeof(int)));
-    if (states == nullptr)
+    int more = room == 0 ? STACKSTEP : 2 * room;
+    T *grown = static_cast<T *>(realloc(stack, more * sizeof(T)));
+    if (grown == nullptr)
         nomemory("the parse stacks");
-    statestack = states;
-    Token *values = static_cast<Token *>(realloc(valuestack, room * sizeof(Token)));
-    if (values == nullptr)
-        nomemory("the parse stacks");
-    valuestack = values;
-    stackroom = room;
-    return true;
+    stack = grown;
+    room = more;
 }
 
 // The actions of every state laid out densely, found from the tables of
@@ -377,23 +378,46 @@ int yyparse()
 {
     freestacks();
     yyerrflag = 0;
-    if (!makeroom(-1))
-        return giveup();
+    makeroom(statestack, stateroom, -1);
+    makeroom(valuestack, valueroom, -1);
     // The top entries of the two stacks, and the last entry they have room
-    // for; they move with the stacks when these grow.
-    int *sp = statestack;
+    // for; they move with the stacks when these grow.  vp is the value of
+    // the topmost entry that keeps one.
+    StateNum *sp = statestack;
     Token *vp = valuestack;
-    int *spend = statestack + stackroom - 1;
-    auto room = [&]() {
+    StateNum *spend = statestack + stateroom - 1;
+    Token *vpend = valuestack + valueroom - 1;
+    auto stateroomok = [&]() {
         if (sp < spend)
-            return true;
+            return;
         int top = static_cast<int>(sp - statestack);
-        if (!makeroom(top))
-            return false;
+        makeroom(statestack, stateroom, top);
         sp = statestack + top;
+        spend = statestack + stateroom - 1;
+    };
+    auto valueroomok = [&]() {
+        if (vp < vpend)
+            return;
+        int top = static_cast<int>(vp - valuestack);
+        makeroom(valuestack, valueroom, top);
         vp = valuestack + top;
-        spend = statestack + stackroom - 1;
-        return true;
+        vpend = valuestack + valueroom - 1;
+    };
+    // Pops the entries above index top.
+    auto popto = [&](int top) {
+        for (StateNum *p = sp; p > statestack + top; p--)
+            if (!barestates.of[*p])
+                vp--;
+        sp = statestack + top;
+    };
+    // Pushes state next with the value of the token held.
+    auto pushtoken = [&](int next) {
+        stateroomok();
+        *++sp = static_cast<StateNum>(next);
+        if (!barestates.of[next]) {
+            valueroomok();
+            *++vp = yylval;
+        }
     };
     *sp = 0;
     *vp = notoken();
@@ -418,10 +442,7 @@ int yyparse()
                 act = ERRORACT;
         }
         if (act >= 0) { // a shift
-            if (!room())
-                return giveup();
-            *++sp = act;
-            *++vp = yylval;
+            pushtoken(act);
             if (stmtnext)
                 stmtstart = tokstart;
             stmtnext = openers.of[slot];
@@ -443,29 +464,42 @@ int yyparse()
                 see(*sp);
             int len = parserules[rule].length;
             int left = parserules[rule].left;
-            if (len == 1) {
+            const RuleShape &shape = ruleshapes.of[rule];
+            if (shape.gaps) {
+                // a "(" among the right side: its values are gathered
+                // with empty Tokens in the places of those not kept
+                Token rhs[MAXRHS + 1];
+                Token *first = vp - shape.values + 1; // $1's kept value, if any
+                rhs[0] = barestates.of[sp[-len]] ? notoken() : first[-1];
+                for (int k = 1, v = 0; k <= len; k++)
+                    rhs[k] = shape.kept & (1u << (k - 1)) ? first[v++] : notoken();
+                sp -= len;
+                vp = first - 1;
+                doaction(rule, rhs, &rhs[1]);
+                valueroomok();
+                *++vp = rhs[1];
+            } else if (len == 1) {
                 // the most frequent reductions: the left side takes $1's
                 // place, and the stacks keep their height
                 doaction(rule, vp - 1, vp);
-                *sp = dense.go[sp[-1]][left];
+                *sp = static_cast<StateNum>(dense.go[sp[-1]][left]);
                 continue;
-            }
-            if (len > 0) {
+            } else if (len > 0) {
                 // $$ takes the place of $1 on the stack: no copy of a value
                 // that the action passes on unchanged
                 sp -= len;
                 vp -= len;
                 doaction(rule, vp, &vp[1]); // vp[0] is $0, vp[k] is $k
+                ++vp;
             } else {
                 yyval = notoken();
                 doaction(rule, vp, &yyval);
-                if (!room())
-                    return giveup();
-                vp[1] = yyval;
+                valueroomok();
+                *++vp = yyval;
             }
-            sp[1] = dense.go[sp[0]][left];
+            stateroomok();
+            sp[1] = static_cast<StateNum>(dense.go[sp[0]][left]);
             ++sp;
-            ++vp;
             continue;
         }
 
@@ -502,13 +536,8 @@ int yyparse()
                     top--;
             if (top < 0)
                 return giveup();
-            sp = statestack + top;
-            vp = valuestack + top;
-            if (!room())
-                return giveup();
-            int next = parsestates[*sp].errshift;
-            *++sp = next;
-            *++vp = yylval;
+            popto(top);
+            pushtoken(parsestates[*sp].errshift);
             // the statement at fault is gone: what it left open is closed
             // and its counters are those of a statement boundary
             while (forcnt > 0)
@@ -536,13 +565,8 @@ int yyparse()
                 top--;
             if (top < 0)
                 return giveup();
-            sp = statestack + top;
-            vp = valuestack + top;
-            if (!room())
-                return giveup();
-            int next = parsestates[*sp].errshift;
-            *++sp = next;
-            *++vp = yylval;
+            popto(top);
+            pushtoken(parsestates[*sp].errshift);
         } else {
             // Still recovering: skip the token and try the next one in the
             // same state.

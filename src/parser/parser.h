@@ -28,7 +28,8 @@ void resetparser();
 
 // The action of a rule, run at its reduction.  rhs[k] is $k for k = 1..the
 // rule's length and rhs[0] is $0, the value just below the rule on the
-// stack; *val is $1's own entry (or an empty Token for an empty rule) and
+// stack (the value of a "(" is not kept: it is an empty Token); *val is
+// $1's own entry (or an empty Token for an empty rule) and
 // takes the left side's value, so an action writes it only once it has
 // read its right side.
 using RuleAction = void (*)(Token *rhs, Token *val);
