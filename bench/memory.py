@@ -8,15 +8,14 @@ and runs BIN on it in each output form, reading the peak resident set of
 that process alone (GNU time's %M; the Debian package time); the same forms
 on an empty text give the floor.  Prints, per shape, form and size, the peak, the
 peak over the input and the peak beyond the floor over the input, and
-fails when a bounded shape's peak goes past 4 times its input at the largest
-size.  Shapes:
+fails when a shape's peak goes past 4 times its input at the largest
+size.  Every shape is bounded.  Shapes:
 
   lines     a text of many short lines, half of them rejected
   newlines  line ends only, between a premise and its use
   random    random bytes (most of them not UTF-8)
   comments  a valid text of long comment lines with control characters
-  parens    nested parentheses (not bounded: the token table costs about
-            70 bytes a parenthesis)
+  parens    nested parentheses, 8 million levels deep at 16 MB
 """
 import os
 import random
@@ -24,7 +23,6 @@ import subprocess
 import sys
 
 FORMS = {"listing": [], "errors": ["-e"], "json": ["--format=json"], "sarif": ["--format=sarif"]}
-BOUNDED = {"lines", "newlines", "random", "comments"}
 
 
 def text(shape, size, seed):
@@ -81,7 +79,7 @@ def main():
                     if mb == sizes[-1]:
                         worst[(shape, form)] = max(worst.get((shape, form), 0), ratio)
                 os.remove(path)
-    over = [(k, r) for k, r in worst.items() if k[0] in BOUNDED and r > 4]
+    over = [(k, r) for k, r in worst.items() if r > 4]
     for (shape, form), r in over:
         print(f"over the bound: {shape} in {form}, {r:.2f} times the input")
     return 1 if over else 0

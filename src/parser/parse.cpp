@@ -103,7 +103,8 @@ template <typename T> void makeroom(T *&stack, int &room, int top)
 // The actions of every state laid out densely, found from the tables of
 // parsetab.h once at compile time: one row per state, one column per token
 // the scanner can return, and a column for no token held yet.  An entry is
-// a shift (the next state, >= 0), a reduction (rule r as ~r, from -1 down),
+// a shift (the next state, >= 0, with BARESHIFT added when the entry keeps
+// no value), a reduction (rule r as ~r, from -1 down),
 // or below those a syntax error, the acceptance of the text, or, in the
 // no-token column of a state whose action depends on the token, the
 // request to read one.  A shift takes precedence over a reduction, and a
@@ -111,6 +112,8 @@ template <typename T> void makeroom(T *&stack, int &room, int top)
 // a state whose default reduction is its only action (a consistent one)
 // reduces in every column, the no-token one included, so it never reads a
 // token.
+constexpr int BARESHIFT = 1 << 14;
+static_assert(NSTATES < BARESHIFT);
 constexpr int READACT = ~NRULES;
 constexpr int ACCEPTACT = ~(NRULES + 1);
 constexpr int ERRORACT = ~(NRULES + 2);
@@ -174,7 +177,9 @@ constexpr DenseTables makedense()
             d.action[st][tokslot(reducetab[i].symbol)] = static_cast<short>(~reducetab[i].target);
         for (int i = s.shift; i < s.shift + s.nshift; i++)
             d.action[st][tokslot(shifttab[i].symbol)] =
-                shifttab[i].target == ACCEPTSTATE ? ACCEPTACT : shifttab[i].target;
+                shifttab[i].target == ACCEPTSTATE       ? ACCEPTACT
+                : barestates.of[shifttab[i].target] ? BARESHIFT | shifttab[i].target
+                                                    : shifttab[i].target;
         if (!s.consistent)
             d.action[st][NOSLOT] = READACT;
         for (int n = 0; n < NNONTERMS; n++)
@@ -380,28 +385,36 @@ int yyparse()
     yyerrflag = 0;
     makeroom(statestack, stateroom, -1);
     makeroom(valuestack, valueroom, -1);
-    // The top entries of the two stacks, and the last entry they have room
-    // for; they move with the stacks when these grow.  vp is the value of
-    // the topmost entry that keeps one.
+    // The top entries of the two stacks.  vp is the value of the topmost
+    // entry that keeps one.
     StateNum *sp = statestack;
     Token *vp = valuestack;
-    StateNum *spend = statestack + stateroom - 1;
+    // The last entry of the state stack up to which entries can be pushed,
+    // each with its value, without a look at the room of either stack:
+    // from sp to it there are no more entries than the value stack has
+    // room for above vp.  A push, and a reduction that pops as many values
+    // as states, keep that true; what pops states without their values (a
+    // reduction over a "(", an error's recovery) sets it again (limit).
+    StateNum *spend = statestack;
     Token *vpend = valuestack + valueroom - 1;
-    auto stateroomok = [&]() {
+    auto limit = [&]() {
+        long top = sp - statestack;
+        long bystates = stateroom - 1;
+        long byvalues = top + (vpend - vp);
+        spend = statestack + (bystates < byvalues ? bystates : byvalues);
+    };
+    // Makes room for one entry above sp, and its value.
+    auto room = [&]() {
         if (sp < spend)
             return;
         int top = static_cast<int>(sp - statestack);
         makeroom(statestack, stateroom, top);
         sp = statestack + top;
-        spend = statestack + stateroom - 1;
-    };
-    auto valueroomok = [&]() {
-        if (vp < vpend)
-            return;
-        int top = static_cast<int>(vp - valuestack);
-        makeroom(valuestack, valueroom, top);
-        vp = valuestack + top;
+        int vtop = static_cast<int>(vp - valuestack);
+        makeroom(valuestack, valueroom, vtop);
+        vp = valuestack + vtop;
         vpend = valuestack + valueroom - 1;
+        limit();
     };
     // Pops the entries above index top.
     auto popto = [&](int top) {
@@ -409,16 +422,17 @@ int yyparse()
             if (!barestates.of[*p])
                 vp--;
         sp = statestack + top;
+        limit();
     };
-    // Pushes state next with the value of the token held.
-    auto pushtoken = [&](int next) {
-        stateroomok();
+    // Pushes state next with the value of the token held: the state an
+    // error shifts to.
+    auto pusherror = [&](int next) {
+        room();
         *++sp = static_cast<StateNum>(next);
-        if (!barestates.of[next]) {
-            valueroomok();
+        if (!barestates.of[next])
             *++vp = yylval;
-        }
     };
+    limit();
     *sp = 0;
     *vp = notoken();
     int slot = NOSLOT; // column of the token held
@@ -442,7 +456,13 @@ int yyparse()
                 act = ERRORACT;
         }
         if (act >= 0) { // a shift
-            pushtoken(act);
+            room();
+            if (act < BARESHIFT) {
+                *++sp = static_cast<StateNum>(act);
+                *++vp = yylval;
+            } else {
+                *++sp = static_cast<StateNum>(act - BARESHIFT);
+            }
             if (stmtnext)
                 stmtstart = tokstart;
             stmtnext = openers.of[slot];
@@ -462,9 +482,16 @@ int yyparse()
         if (rule < NRULES) { // act < 0 here, so rule >= 0
             if (explaining && slot != NOSLOT)
                 see(*sp);
-            int len = parserules[rule].length;
-            int left = parserules[rule].left;
             const RuleShape &shape = ruleshapes.of[rule];
+            int len = shape.length;
+            int left = shape.left;
+            if (len == 1) {
+                // the most frequent reductions: the left side takes $1's
+                // place, and the stacks keep their height
+                doaction(rule, vp - 1, vp);
+                *sp = static_cast<StateNum>(dense.go[sp[-1]][left]);
+                continue;
+            }
             if (shape.gaps) {
                 // a "(" among the right side: its values are gathered
                 // with empty Tokens in the places of those not kept
@@ -476,13 +503,10 @@ int yyparse()
                 sp -= len;
                 vp = first - 1;
                 doaction(rule, rhs, &rhs[1]);
-                valueroomok();
                 *++vp = rhs[1];
-            } else if (len == 1) {
-                // the most frequent reductions: the left side takes $1's
-                // place, and the stacks keep their height
-                doaction(rule, vp - 1, vp);
-                *sp = static_cast<StateNum>(dense.go[sp[-1]][left]);
+                sp[1] = static_cast<StateNum>(dense.go[sp[0]][left]);
+                ++sp;
+                limit();
                 continue;
             } else if (len > 0) {
                 // $$ takes the place of $1 on the stack: no copy of a value
@@ -494,10 +518,9 @@ int yyparse()
             } else {
                 yyval = notoken();
                 doaction(rule, vp, &yyval);
-                valueroomok();
+                room();
                 *++vp = yyval;
             }
-            stateroomok();
             sp[1] = static_cast<StateNum>(dense.go[sp[0]][left]);
             ++sp;
             continue;
@@ -537,7 +560,7 @@ int yyparse()
             if (top < 0)
                 return giveup();
             popto(top);
-            pushtoken(parsestates[*sp].errshift);
+            pusherror(parsestates[*sp].errshift);
             // the statement at fault is gone: what it left open is closed
             // and its counters are those of a statement boundary
             while (forcnt > 0)
@@ -566,7 +589,7 @@ int yyparse()
             if (top < 0)
                 return giveup();
             popto(top);
-            pushtoken(parsestates[*sp].errshift);
+            pusherror(parsestates[*sp].errshift);
         } else {
             // Still recovering: skip the token and try the next one in the
             // same state.

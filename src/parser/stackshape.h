@@ -56,26 +56,31 @@ constexpr int MAXRHS = maxlength();
 
 // Per rule: how many symbols of its right side keep a value, and for a rule
 // with a "(" among them, which ones (bit k - 1 for $k).
-struct RuleShape {
+struct alignas(8) RuleShape {
+    short left;           // the rule's left side and the length of its
+    unsigned char length; // right side, as parserules has them
     unsigned char values;
+    unsigned char kept;
     bool gaps;
-    unsigned kept;
 };
+static_assert(sizeof(RuleShape) == 8);
 struct RuleShapes {
     RuleShape of[NRULES];
 };
 constexpr RuleShapes makeshapes()
 {
-    static_assert(MAXRHS < 32);
+    static_assert(MAXRHS <= 8);
     RuleShapes t{};
     for (int r = 0; r < NRULES; r++) {
         const ParseRule &rule = parserules[r];
         RuleShape &s = t.of[r];
+        s.left = rule.left;
+        s.length = static_cast<unsigned char>(rule.length);
         for (int k = 0; k < rule.length; k++) {
             if (rulesymbols[rule.rhs + k] == BARESYMBOL) {
                 s.gaps = true;
             } else {
-                s.kept |= 1u << k;
+                s.kept = static_cast<unsigned char>(s.kept | 1u << k);
                 s.values++;
             }
         }
@@ -83,6 +88,18 @@ constexpr RuleShapes makeshapes()
     return t;
 }
 inline constexpr RuleShapes ruleshapes = makeshapes();
+
+// Every right side with a "(" keeps a value besides, in whose place the
+// left side's goes; none is a "(" alone, so the driver's reductions of one
+// symbol keep their value in place.
+constexpr bool gapsfit()
+{
+    for (const RuleShape &s : ruleshapes.of)
+        if (s.gaps && (s.length == 1 || s.values == 0))
+            return false;
+    return true;
+}
+static_assert(gapsfit(), "a rule's right side is made of \"(\" alone");
 
 // Whether $0 of empty rule `rule` is always a kept value: no bare state
 // reduces the rule (the entry below an empty rule is the state it is
