@@ -290,6 +290,8 @@ void closereasoning(long to);
 // Writes the thesis held in buf as printsnt does; a thesis with nothing
 // left in it is "nothing is left to prove".
 int printthesisof(const SentenceBuffer &buf, char *out, int size);
+// The same, whole: grown until nothing is cut.
+std::string thesistext(const SentenceBuffer &buf);
 // Keeps the thesis of the innermost reasoning, when it is a proof whose
 // thesis no error has broken, for the step [from, to).
 void notethesis(long from, long to);
@@ -312,13 +314,11 @@ enum {
     WARN_UNUSEDAXIOM = 2003,   // an axiom never cited
     WARN_UNUSEDRESERVE = 2004, // a reservation never used
 };
-// One warning's message: its words and at most two identifiers of MAXIDLEN.
-constexpr int WARNTEXT = 240; // characters of one warning's message, its NUL included
 struct WarningEntry {
     int number;
     long line, column;       // the name at fault
     long relline, relcolumn; // the earlier declaration or use, 0 for none
-    char text[WARNTEXT];
+    std::string text;        // its message, whole: grown to what it says
 };
 // A record for the tools as the theses are: as many as the text gives.
 extern std::vector<WarningEntry> warnings;

@@ -46,6 +46,22 @@ int printthesisof(const SentenceBuffer &buf, char *out, int size)
     return printsnt(buf.items + from, to - from + 1, out, size);
 }
 
+std::string thesistext(const SentenceBuffer &buf)
+{
+    // a text cut for room fills the room to its last character; one that
+    // ends before it is whole (or cut by the sentence's own end, which more
+    // room does not change)
+    std::string s(PRINTSIZE, '\0');
+    for (;;) {
+        int len = printthesisof(buf, s.data(), static_cast<int>(s.size()));
+        if (len < static_cast<int>(s.size()) - 1) {
+            s.resize(static_cast<size_t>(len > 0 ? len : 0));
+            return s;
+        }
+        s.resize(s.size() * 2);
+    }
+}
+
 void notethesis(long from, long to)
 {
     if (proofcnt < 1 || proofcnt > MAXPROOFS)
@@ -53,10 +69,8 @@ void notethesis(long from, long to)
     const ProofEntry &e = pstack[proofcnt];
     if (e.kind != 1 || e.thesisbroken)
         return;
-    char text[PRINTSIZE];
-    int len = printthesisof(e.thesis, text, PRINTSIZE);
     int in = openreasonings.empty() ? -1 : openreasonings.back();
-    theses.push_back({from, to < from ? from : to, std::string(text, len > 0 ? len : 0), in});
+    theses.push_back({from, to < from ? from : to, thesistext(e.thesis), in});
 }
 
 void noteproved(long from, long to)

@@ -2,6 +2,7 @@
 // while the earlier one is visible, a predicate used with two numbers of
 // arguments, an axiom never cited, a reservation never used.  They are for
 // the tools alone: no verdict, status or listing depends on them.
+#include <cstdarg>
 #include <cstdio>
 
 #include "analyzer.h"
@@ -51,8 +52,22 @@ WarningEntry *add(int number, long line, long column, Place earlier)
     w.column = column;
     w.relline = earlier.line;
     w.relcolumn = earlier.column;
-    w.text[0] = '\0';
     return &w;
+}
+
+// Writes the message of w as printf would, whatever its length.
+[[gnu::format(printf, 2, 3)]] void say(WarningEntry *w, const char *format, ...)
+{
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        w->text.resize(static_cast<size_t>(n));
+        std::vsnprintf(w->text.data(), w->text.size() + 1, format, again);
+    }
+    va_end(again);
 }
 
 } // namespace
@@ -75,17 +90,17 @@ void warnlabel(const Token &label, int slot)
                                           ? &pstack[proofcnt]
                                           : nullptr;
             if (inner != nullptr)
-                std::snprintf(w->text, WARNTEXT,
-                              "The label %s is declared again: up to the end of the %s of line "
-                              "%ld it names this sentence, not the one of line %ld, which it "
-                              "names again after that end",
-                              name(label.idnbr, n, sizeof n), inner->kind == 1 ? "proof" : "now",
-                              inner->line, labplace[s].line);
+                say(w,
+                    "The label %s is declared again: up to the end of the %s of line "
+                    "%ld it names this sentence, not the one of line %ld, which it "
+                    "names again after that end",
+                    name(label.idnbr, n, sizeof n), inner->kind == 1 ? "proof" : "now", inner->line,
+                    labplace[s].line);
             else
-                std::snprintf(w->text, WARNTEXT,
-                              "The label %s is declared again: from here on it names this "
-                              "sentence, not the one of line %ld",
-                              name(label.idnbr, n, sizeof n), labplace[s].line);
+                say(w,
+                    "The label %s is declared again: from here on it names this "
+                    "sentence, not the one of line %ld",
+                    name(label.idnbr, n, sizeof n), labplace[s].line);
         }
         break;
     }
@@ -145,11 +160,10 @@ void warnarity(const Token &pred, int count)
     a.warned = true;
     if (WarningEntry *w = add(WARN_ARITY, pred.line, pred.column, a.at)) {
         char n[MAXIDLEN + 1];
-        std::snprintf(w->text, WARNTEXT,
-                      "The predicate %s has %d argument%s here and %d at line %ld: these are "
-                      "two different predicates",
-                      name(pred.idnbr, n, sizeof n), count, count == 1 ? "" : "s", a.count - 1,
-                      a.at.line);
+        say(w,
+            "The predicate %s has %d argument%s here and %d at line %ld: these are "
+            "two different predicates",
+            name(pred.idnbr, n, sizeof n), count, count == 1 ? "" : "s", a.count - 1, a.at.line);
     }
 }
 
@@ -163,16 +177,15 @@ void finishwarnings()
         if (!labaxiom[s] || labcited[s])
             continue;
         if (WarningEntry *w = add(WARN_UNUSEDAXIOM, labplace[s].line, labplace[s].column, {}))
-            std::snprintf(w->text, WARNTEXT, "The axiom %s is never cited",
-                          name(table->labs[s].idnbr, n, sizeof n));
+            say(w, "The axiom %s is never cited", name(table->labs[s].idnbr, n, sizeof n));
     }
     int rtop = predeclcnt < MAXPREDECL ? predeclcnt : MAXPREDECL;
     for (int s = 1; s <= rtop; s++) {
         if (resused[s])
             continue;
         if (WarningEntry *w = add(WARN_UNUSEDRESERVE, resplace[s].line, resplace[s].column, {}))
-            std::snprintf(w->text, WARNTEXT, "The reservation of %s is never used",
-                          name(table->predecl[s].idnbr, n, sizeof n));
+            say(w, "The reservation of %s is never used",
+                name(table->predecl[s].idnbr, n, sizeof n));
     }
 }
 

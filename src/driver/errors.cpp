@@ -231,15 +231,11 @@ const char *restrictionnote(int n)
 // The note of a thesis error, entry k: the thesis it disagrees with.
 static void notethesiserror(int k, const SentenceBuffer &thesis)
 {
-    static const char lead[] = "the thesis at this point is ";
-    char text[NOTESIZE];
-    int n = sizeof lead - 1;
-    memcpy(text, lead, n);
-    int len = printthesisof(thesis, text + n, NOTESIZE - n);
-    if (strcmp(text + n, "nothing is left to prove") == 0)
+    std::string text = thesistext(thesis);
+    if (text == "nothing is left to prove")
         addnote(k, "nothing is left to prove at this point");
-    else if (len > 0)
-        addnote(k, text);
+    else if (!text.empty())
+        addnote(k, ("the thesis at this point is " + text).c_str());
 }
 
 void adderrs(long line, long column)

@@ -93,9 +93,7 @@ void adderrs(long line, long column);
 int recorded();
 // Explanations for a reader, never in the listing: text becomes the note
 // of entry k (a number recorded() gave), whole.  A line end in it separates
-// two notes.  NOTESIZE is the room of the buffers the layers write a piece
-// of a note into.
-constexpr int NOTESIZE = 1600;
+// two notes.
 void addnote(int k, const char *text);
 // The same, after the note entry k has already, as a further note.
 void appendnote(int k, const char *text);

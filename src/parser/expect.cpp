@@ -5,6 +5,8 @@
 
 #include "../scanner/scanner.h"
 
+#include <string>
+
 namespace quor {
 
 namespace
@@ -17,7 +19,7 @@ struct Spelling {
 
 // In the order a reader is told them: what ends or continues the sentence
 // or statement first, the keywords of the steps after them.
-const Spelling spellings[] = {
+constexpr Spelling spellings[] = {
     {TK_SEMICOLON, "\";\""},
     {TK_AMP, "\"&\""},
     {TK_OR, "\"or\""},
@@ -68,6 +70,29 @@ constexpr int NLITERALSTARTS = NSTARTS - 2;
 
 constexpr int HANDFUL = 6; // alternatives named; more are "..."
 
+constexpr const char *SENTENCEGROUP = "a sentence";
+constexpr const char *LITERALGROUP = "a sentence without a quantifier (put one in parentheses)";
+constexpr const char *ANDHINT = "; a conjunction is written with \"&\"";
+
+constexpr int length(const char *s)
+{
+    return static_cast<int>(std::char_traits<char>::length(s));
+}
+
+// The longest text describeexpected can write: "expected ", a handful of
+// the longest alternative, each after the longer separator, ", ...", the
+// hint on "and", and the NUL.
+constexpr int longestexpected()
+{
+    int longest =
+        length(LITERALGROUP) > length(SENTENCEGROUP) ? length(LITERALGROUP) : length(SENTENCEGROUP);
+    for (const Spelling &s : spellings)
+        longest = length(s.text) > longest ? length(s.text) : longest;
+    return length("expected ") + HANDFUL * (longest + length(" or ")) + length(", ...") +
+           length(ANDHINT) + 1;
+}
+static_assert(longestexpected() <= EXPECTEDSIZE, "an expected-token list could be cut");
+
 bool has(const int *codes, int n, int code)
 {
     for (int i = 0; i < n; i++)
@@ -103,10 +128,10 @@ int describeexpected(const int *codes, int n, int got, char *out, int size)
     const char *group = nullptr;
     int grouped = 0; // the starts the group stands for
     if (starts == NSTARTS) {
-        group = "a sentence";
+        group = SENTENCEGROUP;
         grouped = NSTARTS;
     } else if (starts == NLITERALSTARTS && !has(codes, n, TK_FOR) && !has(codes, n, TK_EX)) {
-        group = "a sentence without a quantifier (put one in parentheses)";
+        group = LITERALGROUP;
         grouped = NLITERALSTARTS;
     }
     const char *said[HANDFUL + 1];
@@ -141,7 +166,7 @@ int describeexpected(const int *codes, int n, int got, char *out, int size)
     if (more)
         add(o, ", ...");
     if (got == TK_AND)
-        add(o, "; a conjunction is written with \"&\"");
+        add(o, ANDHINT);
     return o.len;
 }
 

@@ -295,8 +295,8 @@ void noteexpected(int st, int got)
         take(shifttab, parsestates[s].shift, parsestates[s].nshift);
         take(reducetab, parsestates[s].reduce, parsestates[s].nreduce);
     }
-    char text[NOTESIZE];
-    if (describeexpected(codes, n, got, text, NOTESIZE) > 0)
+    char text[EXPECTEDSIZE];
+    if (describeexpected(codes, n, got, text, EXPECTEDSIZE) > 0)
         notenext(text);
 }
 

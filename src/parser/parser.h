@@ -77,6 +77,9 @@ void begintext();
 // Writes into out, NUL-terminated, what the tokens codes[0..n) that a state
 // accepts tell a reader: "expected ...", with got the token met instead;
 // returns its length, 0 when there is nothing to say.
+// EXPECTEDSIZE holds the longest it can write (expect.cpp proves it at
+// compile time), so that it never cuts.
+constexpr int EXPECTEDSIZE = 512;
 int describeexpected(const int *codes, int n, int got, char *out, int size);
 
 } // namespace quor

@@ -194,7 +194,8 @@ TEST(Explain, ALongCaseIsWhole)
     EXPECT_GT(notes[0].size(), 19u * 80u);
     EXPECT_EQ(notes[0].substr(0, 18), "in the case where ");
     for (int i = 0; i < 19; i++)
-        EXPECT_NE(notes[0].find(std::string(80, static_cast<char>('A' + i)) + "[]"), std::string::npos)
+        EXPECT_NE(notes[0].find(std::string(80, static_cast<char>('A' + i)) + "[]"),
+                  std::string::npos)
             << "conjunct " << i;
     EXPECT_EQ(notes[0].find("..."), std::string::npos);
 }
@@ -431,4 +432,34 @@ TEST(Explain, ThesisStepRangesStartAtTheStep)
     const std::vector<std::string> expected = {"proof", "X: thesis by A1, A2", "thesis by X",
                                                "thus thesis by A1, A2"};
     EXPECT_EQ(got, expected);
+}
+
+// The tools' records hold what they say whole, however long: a thesis and
+// the thesis error's note far past a printed sentence's room, a warning
+// naming a label of the longest length.
+TEST(Explain, ToolRecordsAreNeverCut)
+{
+    std::string conj;
+    for (int i = 0; i < 19; i++)
+        conj += (i ? " & " : "") + std::string(80, static_cast<char>('A' + i)) + "[]";
+    std::string text =
+        "environ\nA1: " + conj + "\nbegin\n" + conj + "\nproof\n  thus Z[] by A1;\nend\n";
+    CheckResult r = checktext(text);
+    ASSERT_FALSE(r.theses.empty());
+    EXPECT_EQ(r.theses[0].thesis, conj);
+    std::string note;
+    for (const CheckDiagnostic &d : r.diagnostics)
+        for (const std::string &n : d.notes)
+            if (n.rfind("the thesis at this point is ", 0) == 0)
+                note = n;
+    EXPECT_EQ(note, "the thesis at this point is " + conj);
+
+    const std::string label(100, 'L');
+    std::string again = "environ\n" + label + ": P[];\nbegin\nP[] proof\n" + label + ": P[] by " +
+                        label + ";\nthus P[] by " + label + "\nend\n";
+    CheckResult w = checktext(again);
+    ASSERT_FALSE(w.warnings.empty()) << w.listing;
+    const std::string &m = w.warnings[0].message;
+    EXPECT_NE(m.find(label + " is declared again"), std::string::npos) << m;
+    EXPECT_TRUE(m.size() > 20 && m.substr(m.size() - 20) == "again after that end") << m;
 }
