@@ -48,6 +48,7 @@ json diagnosticjson(const TextIndex &index, const CheckDiagnostic &d, const char
             {"start", positionjson(index, d.range.start)},
             {"end", positionjson(index, d.range.end)},
             {"marked", positionjson(index, d.marked)},
+            {"beyond", d.beyond},
             {"related", strings(d.related)},
             {"notes", strings(d.notes)}};
 }

@@ -12,6 +12,7 @@ import { searchKeymap, highlightSelectionMatches } from "@codemirror/search";
 import { bracketMatching } from "@codemirror/language";
 import { quorLanguage, quorHighlight, quorTheme } from "./lang.js";
 import { docpos, thesisat } from "./thesis.js";
+import { displaycolumn, decodeeach } from "./columns.js";
 import { encodeBytes, fragmentBytes, shareFragment, isShareFragment, inflate } from "./share.js";
 import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
@@ -247,7 +248,9 @@ function show(r) {
   const nw = (r.warnings || []).length;
   setverdict(kind, nw ? `${text}; ${nw} warning${nw === 1 ? "" : "s"}` : text);
   $("verdict").dataset.status = String(r.status);
-  const listing = r.listingBase64 !== undefined ? new TextDecoder().decode(b64bytes(r.listingBase64)) : r.listing;
+  // a listing that is not UTF-8 is shown as the record writes it, a bad
+  // byte as U+FFFD, and downloaded as its bytes
+  const listing = r.listing;
   state.listingBytes = r.listingBase64 !== undefined ? b64bytes(r.listingBase64) : null;
   const doc = view.state.doc;
   const diags = r.diagnostics.map((d) => {
@@ -294,7 +297,9 @@ function fill(ul, heading, ds) {
   }
   let at = ul.firstChild;
   for (const d of ds) {
-    const key = JSON.stringify(d);
+    // its column counts the characters before its mark, which an edit may
+    // change without changing the record
+    const key = `${displaycolumn(view.state.doc, d)} ${JSON.stringify(d)}`;
     const same = kept.get(key);
     const li = same && same.length ? same.shift() : item(d);
     li.shows = key;
@@ -315,7 +320,8 @@ function item(d) {
   const li = document.createElement("li");
   const b = document.createElement("button");
   b.type = "button";
-  b.textContent = `${d.line}:${d.column} ${d.message}`;
+  // the column as --errors gives it, from the marked character
+  b.textContent = `${d.line}:${displaycolumn(view.state.doc, d)} ${d.message}`;
   b.addEventListener("click", () => {
     const from = docpos(view.state.doc, d.start);
     view.dispatch({ selection: { anchor: from }, scrollIntoView: true });
@@ -443,7 +449,7 @@ function load(bytes, note = "", as = {}) {
   try {
     text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
   } catch (e) {
-    text = new TextDecoder().decode(bytes);
+    text = decodeeach(bytes);
     exact = bytes;
   }
   loading = true;

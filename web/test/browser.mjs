@@ -160,7 +160,8 @@ async function compare(page, name, bytes, walk = false) {
   } else {
     // bytes that are not UTF-8: checked as they are, shown with U+FFFD, downloaded exactly
     check(got.exact !== null && Buffer.from(got.exact).equals(want.listing), `${name}: listing bytes`);
-    check(got.listing === new TextDecoder().decode(want.listing), `${name}: listing shown`);
+    check(got.listing === wantrecord.listing, `${name}: listing shown as the record writes it`);
+    if (walk) await walkthesis(page, name, got.text);
   }
 }
 
@@ -200,6 +201,44 @@ const page = await open(base + "index.html");
 for (const t of texts.slice(0, Number(process.env.QUOR_LIMIT || texts.length))) await compare(page, path.relative(root, t), fs.readFileSync(t), true);
 console.log(`site: ${Math.min(texts.length, Number(process.env.QUOR_LIMIT || texts.length))} texts compared with the native listings`);
 console.log(`thesis at the cursor: the page and the server's hover agree at all ${walked} positions`);
+
+// 1a. bytes that are not UTF-8 inside a proof, truncated sequences among
+// them (which TextDecoder shows as one U+FFFD for all their bytes): the
+// thesis at every position and the errors' columns as the server counts
+{
+  const bad = Buffer.concat([
+    Buffer.from("environ\n  A1: P[]\nbegin\n  P[] & P[] proof == \xe2\x82 \xf0\x9f\x98 \xff;\n", "latin1"),
+    Buffer.from("    thus P[] by A1; == \xe2\x82\xe2\x82 a\n    thus P[] by A1;\n  end;\n", "latin1"),
+    Buffer.from("  P[ab\xe2\x82cd];\n", "latin1"),
+  ]);
+  await compare(page, "truncated sequences", bad, true);
+  // the editor shows each bad byte as one U+FFFD, as the record counts it:
+  // every line of the text (all of them echoed) is the listing's line
+  const got = await shown(page);
+  const listed = new Set(got.record.listing.split("\n"));
+  const unlisted = got.text.split("\n").filter((l) => !listed.has(l));
+  check(unlisted.length === 0, "truncated sequences: the editor's lines as the record counts their characters", JSON.stringify(unlisted[0]));
+  await errorcolumns(page, "truncated sequences", bad);
+}
+
+// 1c. the error list's columns are those of --errors (one per character,
+// a tab to the next multiple of 8), for "Not accepted", whose listing
+// column counts bytes, as for the others, on lines of tabs and characters
+// beyond ASCII
+async function errorcolumns(page, name, bytes) {
+  const want = spawnSync(bin, ["--errors", "--keep-going", "-"], { input: bytes }).stdout.toString("utf8")
+    .split("\n").filter((l) => / error: /.test(l)).map((l) => /^<stdin>:(\d+:\d+):/.exec(l)[1]);
+  const got = await page.$$eval("#errors li > button", (bs) => bs.map((b) => b.textContent.split(" ")[0]));
+  check(want.length > 0 && JSON.stringify(got) === JSON.stringify(want), `${name}: the error list's columns are those of --errors`, `page ${JSON.stringify(got)}, --errors ${JSON.stringify(want)}`);
+}
+{
+  const text = Buffer.from("environ\n  A1: P[]\nbegin\n\tQ[] by A1; == \u00e9t\u00e9\t\u2192 \u{1F600};\n\t\u00e9: Q[] by A9;\n");
+  await compare(page, "columns", text);
+  await errorcolumns(page, "columns", text);
+  const record = nativejson(text);
+  check(record.diagnostics.some((d) => d.number === 99), "columns: a Not accepted among the errors");
+  console.log("error list: the columns of --errors");
+}
 
 // 1b. a 6,000-step accepted text: a thesis for every step, in the record,
 // in the page and in the hover
