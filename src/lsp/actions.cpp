@@ -247,7 +247,8 @@ std::vector<Fix> candidates(const DocView &d, const CheckDiagnostic &e, const st
                 // a new label, not yet declared anywhere
                 std::string name;
                 for (int n = 1; name.empty(); n++) {
-                    std::string c = "L" + std::to_string(n);
+                    std::string c(1, 'L');
+                    c += std::to_string(n);
                     bool used = t.find(c) != std::string_view::npos;
                     if (!used)
                         name = c;

@@ -30,20 +30,6 @@ bool touches(const SourceRange &r, long off)
     return r.start <= off && off <= r.end;
 }
 
-// The symbol named at off (a use first, then a declaration; just after a
-// name counts as on it); -1 for none.
-int symbolat(const CheckResult &r, long off)
-{
-    for (bool strict : {true, false}) {
-        for (const CheckReference &ref : r.references)
-            if (ref.symbol >= 0 && (strict ? inside(ref.range, off) : touches(ref.range, off)))
-                return ref.symbol;
-        for (size_t i = 0; i < r.symbols.size(); i++)
-            if (strict ? inside(r.symbols[i].range, off) : touches(r.symbols[i].range, off))
-                return static_cast<int>(i);
-    }
-    return -1;
-}
 
 std::string_view word(std::string_view t, const Lexeme &l)
 {
@@ -106,6 +92,21 @@ bool overlap(const SourceRange &a, const SourceRange &b)
 }
 
 } // namespace
+
+// The symbol named at off (a use first, then a declaration; just after a
+// name counts as on it); -1 for none.
+int symbolat(const CheckResult &r, long off)
+{
+    for (bool strict : {true, false}) {
+        for (const CheckReference &ref : r.references)
+            if (ref.symbol >= 0 && (strict ? inside(ref.range, off) : touches(ref.range, off)))
+                return ref.symbol;
+        for (size_t i = 0; i < r.symbols.size(); i++)
+            if (strict ? inside(r.symbols[i].range, off) : touches(r.symbols[i].range, off))
+                return static_cast<int>(i);
+    }
+    return -1;
+}
 
 std::vector<SourceRange> reservedreferences(const DocView &d, int s)
 {

@@ -41,6 +41,10 @@ bool keyword(std::string_view w);
 // Whether off lies inside a comment (or a line the checker skips).
 bool incomment(std::string_view text, long off);
 
+// The symbol named at off (a use first, then a declaration; just after a
+// name counts as on it); -1 for none.
+int symbolat(const quor::CheckResult &r, long off);
+
 // A request refused for a reason to tell the user (RequestFailed).
 struct Refusal {
     std::string message;

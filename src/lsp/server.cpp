@@ -691,22 +691,6 @@ json Server::State::initialize(const json &params)
             {"serverInfo", {{"name", "quorliand"}, {"version", QUOR_VERSION}}}};
 }
 
-// The symbol named at off: the one whose declaration or reference covers
-// it, a reference taken first; -1 for none.  A position just after a name
-// counts as on it.
-static int symbolat(const CheckResult &r, long off)
-{
-    for (bool strict : {true, false}) {
-        for (const CheckReference &ref : r.references)
-            if (ref.symbol >= 0 && (strict ? inside(ref.range, off) : touches(ref.range, off)))
-                return ref.symbol;
-        for (size_t i = 0; i < r.symbols.size(); i++)
-            if (strict ? inside(r.symbols[i].range, off) : touches(r.symbols[i].range, off))
-                return static_cast<int>(i);
-    }
-    return -1;
-}
-
 // The _PREVIOUS at off that denotes a statement, or null.
 static const CheckReference *previousat(const CheckResult &r, long off)
 {
