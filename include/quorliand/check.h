@@ -23,6 +23,11 @@ constexpr int CHECK_SORRY = 1;   // "S O R R Y": the listing shows errors
 constexpr int CHECK_FATAL = 255; // a fatal error stopped the check early
 constexpr int CHECK_NOMEM = 3;   // memory ran out: the check was not finished
 
+// What CheckOptions::suggest asks for.
+constexpr int CHECK_SUGGEST_NONE = 0;
+constexpr int CHECK_SUGGEST_FAILED = 1; // for every "Not accepted"
+constexpr int CHECK_SUGGEST_ALL = 2;    // and the unneeded references of accepted statements
+
 // A stretch of the text: byte offsets into the input, end exclusive.
 struct SourceRange {
     long start = 0;
@@ -48,6 +53,15 @@ constexpr int WARNING_LAST = WARNING_UNUSED_RESERVATION;
 // What a kind of warning is, as a list of rules names it ("A label is
 // declared again"); nullptr for a number that is no warning's.
 const char *warningkindtext(int number);
+
+// References that make a statement accepted: cite them, in this order,
+// by replacing `edit` (its `by` and references, or the empty stretch after
+// a statement without them) with `text`.
+struct CheckSuggestion {
+    std::vector<std::string> cite;
+    SourceRange edit;
+    std::string text; // "by A3, C7", with a leading blank where none was written
+};
 
 // One error the listing shows, or one warning (never in the listing).
 struct CheckDiagnostic {
@@ -75,6 +89,20 @@ struct CheckDiagnostic {
     // use it refers to; for "Not accepted", each reference with the
     // sentence it cites.
     std::vector<CheckLocation> locations;
+    // For "Not accepted", when suggestions were asked for: the sets of
+    // references that make it accepted, the smallest first, each minimal;
+    // suggestexhausted when the search's budget ran out before it ended.
+    std::vector<CheckSuggestion> suggestions;
+    bool suggestexhausted = false;
+};
+
+// An accepted statement that cites labels it does not need.
+struct CheckUnneeded {
+    SourceRange range;   // the statement
+    long line = 0;       // its `by`, as a listing counts
+    long column = 0;
+    std::vector<std::string> labels; // the labels it can do without
+    CheckSuggestion keep;            // the references it needs
 };
 
 // A thesis that remains to be proved after a step of a reasoning.
@@ -163,6 +191,9 @@ struct CheckResult {
     // Every token the parser read, in order, up to where a fatal error
     // stopped it (with the index).
     std::vector<CheckToken> tokens;
+    int suggested = CHECK_SUGGEST_NONE; // what CheckOptions::suggest asked for
+    // With CHECK_SUGGEST_ALL.
+    std::vector<CheckUnneeded> unneeded;
 };
 
 struct CheckOptions {
@@ -182,6 +213,14 @@ struct CheckOptions {
     // absent.  The diagnostics show every error; the listing and the status
     // are those of the check without it, which stops at the first.
     bool tolerant = false;
+    // Search the references that make each "Not accepted" accepted
+    // (SUGGEST_FAILED), and also the cited labels each accepted statement
+    // does not need (SUGGEST_ALL).  The search runs after each statement's
+    // own check, on its own, and changes neither the listing nor the
+    // status nor any other field; without it, it costs nothing.
+    int suggest = CHECK_SUGGEST_NONE;
+    // The checks the search of one statement may make.
+    long suggestbudget = 4000;
 };
 
 // Checks one text.  The bytes are taken as they are: any content, NUL bytes

@@ -12,6 +12,7 @@
 
 #include "../containers/containers.h"
 #include "../driver/errors.h"
+#include "../analyzer/analyzer.h"
 
 namespace quor {
 
@@ -140,5 +141,46 @@ int instmatch(const int *a, const int *b, int *out);
 int insertinst(const int *inst, int *list, const Token &loc);
 int matchinsts(int a, int b, const Token &loc);
 int joininsts(int a, int b);
+
+// ---- The references that make a statement accepted -------------------------
+// The reference search (suggest.cpp), run only when a face asks for it: for
+// a statement the check did not accept, the sets of labels in scope there
+// with which the same check accepts it, smallest first, each minimal; for
+// an accepted statement (SUGGEST_ALL), the cited labels it does not need.
+// It judges its sets through checkinfer with the recording muted
+// (trialerrors) and puts `labels` back, so the listing, the errors and
+// every table a later check reads come out as without it.
+constexpr int SUGGEST_NONE = 0;
+constexpr int SUGGEST_FAILED = 1; // statements not accepted
+constexpr int SUGGEST_ALL = 2;    // and the unneeded references of accepted ones
+extern int suggesting;            // one of the above
+extern long suggestbudget;        // checks the search of one statement may make
+constexpr long SUGGESTBUDGET = 4000;
+constexpr int SUGGESTSETS = 3; // suggestions kept per statement
+constexpr int PREVIOUSREF = -1; // a cited "identifier" that stands for _PREVIOUS
+constexpr int MAXSUGGESTED = 512; // statements whose search is kept
+struct SuggestEntry {
+    long from, to;         // the statement, as its "Not accepted" records it
+    long editfrom, editto; // its `by` and references, or where one goes
+    bool written;          // the statement has a `by`
+    bool accepted;         // as cited; then unneeded says what it can drop
+    bool exhausted;        // the budget ran out before the search ended
+    long line, column;     // where the justification is reported
+    int nsets;
+    int setlen[SUGGESTSETS];
+    int sets[SUGGESTSETS][MAXREFS]; // identifier numbers, PREVIOUSREF
+    int nunneeded;
+    int unneeded[MAXREFS];
+    long checks; // the checks the search made
+};
+extern SuggestEntry suggested[MAXSUGGESTED]; // entries 0..suggestcnt-1
+extern int suggestcnt;
+// The justification just read: its `by` from `from` to the end of its last
+// reference, or, written == false, none, to be put at `from` (== to).
+void notejustification(long from, long to, bool written);
+// After the check of the statement (from, to) reported at loc; failed: that
+// check recorded an error.  Reads `labels` as the check did.
+void suggestrefs(const Token &loc, long from, long to, bool failed);
+void resetsuggest();
 
 } // namespace quor

@@ -5,6 +5,7 @@
 #include "errorindex.h"
 #include "resultjson.h"
 #include "sarif.h"
+#include "suggest.h"
 #include "textpos.h"
 #include "input.h"
 #include "names.h"
@@ -74,6 +75,11 @@ const char usage[] = "Usage: quorliand [OPTION]... [FILE]...\n"
                      "      --keep-going       with --errors, json and sarif, go on past a\n"
                      "                         syntax error at the next statement and show\n"
                      "                         the errors of the rest (never in the listing)\n"
+                     "      --suggest[=all]    search the references that make each \"Not\n"
+                     "                         accepted\" accepted: note: lines with --errors,\n"
+                     "                         suggestions in json, fixes in sarif; with all,\n"
+                     "                         also the cited labels an accepted statement\n"
+                     "                         does not need\n"
                      "      --column-unit=UNIT the columns of --errors: display (the default:\n"
                      "                         one per character, tabs to the next multiple\n"
                      "                         of 8) or byte (the byte in the line, from 1)\n"
@@ -112,6 +118,7 @@ struct Options {
     long maxsize = cli::DEFAULT_MAXSIZE; // the largest FILE, or frame of --lsp
     int jobs = 1;                        // worker processes for the FILEs (-j)
     bool keepgoing = false;         // past syntax errors, but not in the listing
+    int suggest = CHECK_SUGGEST_NONE; // --suggest
 };
 
 // How bad a status is, for the run's status: the worst of its files'.
@@ -217,7 +224,8 @@ Options parse(int argc, char **argv)
         WARNINGS,
         EXPLAIN_ERROR,
         MAX_SIZE,
-        KEEP_GOING
+        KEEP_GOING,
+        SUGGEST
     };
     constexpr long MAX_JOBS = 4096;
     static const option longs[] = {{"errors", no_argument, nullptr, 'e'},
@@ -236,6 +244,7 @@ Options parse(int argc, char **argv)
                                    {"max-size", required_argument, nullptr, MAX_SIZE},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"keep-going", no_argument, nullptr, KEEP_GOING},
+                                   {"suggest", optional_argument, nullptr, SUGGEST},
                                    {nullptr, 0, nullptr, 0}};
     static const std::map<std::string, Format> formats = {{"listing", Format::listing},
                                                           {"errors", Format::errors},
@@ -312,6 +321,11 @@ Options parse(int argc, char **argv)
             break;
         }
         case KEEP_GOING: o.keepgoing = true; break;
+        case SUGGEST:
+            if (optarg != nullptr && std::string_view(optarg) != "all")
+                usageerror("unknown --suggest argument '" + std::string(optarg) + "'");
+            o.suggest = optarg != nullptr ? CHECK_SUGGEST_ALL : CHECK_SUGGEST_FAILED;
+            break;
         case ':': usageerror("option '" + std::string(argv[optind - 1]) + "' needs an argument");
         default: usageerror("unknown option '" + std::string(argv[optind - 1]) + "'");
         }
@@ -351,7 +365,8 @@ long errorcolumn(const face::TextIndex &index, const CheckDiagnostic &d, Unit un
 // follow its follow-up lines, and the warnings come after the errors; with
 // context, the source line and a caret line follow each error and warning.
 std::string errorlines(const std::string &name, std::string_view text, const CheckResult &r,
-                       Unit unit, bool explain, const render::Look &look)
+                       Unit unit, bool explain, const render::Look &look,
+                       bool suggest)
 {
     face::TextIndex index(text);
     std::string s;
@@ -369,6 +384,16 @@ std::string errorlines(const std::string &name, std::string_view text, const Che
         if (explain)
             for (const std::string &m : d.notes)
                 s += render::line(look, at, "note", m);
+        if (suggest && d.number == 99) // Not accepted
+            for (const std::string &m : face::suggestionnotes(d))
+                s += render::line(look, at, "note", m);
+    }
+    for (const CheckUnneeded &u : r.unneeded) {
+        face::LinePos p = unit == Unit::byte ? index.bytes(u.keep.edit.start)
+                                             : index.display(u.keep.edit.start);
+        s += render::line(look, name + ':' + std::to_string(p.line + 1) + ':' +
+                                    std::to_string(p.character + 1),
+                          "note", face::unneededmessage(u));
     }
     if (!explain)
         return s;
@@ -413,6 +438,7 @@ int run(int argc, char **argv)
     long errors = 0, warnings = 0;
     face::RunJsonWriter document;
     bool sarifnomem = false; // a fault the SARIF log could not record
+    options.suggest = o.format == Format::listing ? CHECK_SUGGEST_NONE : o.suggest;
     // One FILE's share of the output, made whole before any of it is
     // written (jobs.h): by this process, or under -j by a worker, which
     // gives the SARIF results as a part of a log of their own.
@@ -433,7 +459,8 @@ int run(int argc, char **argv)
                 p.head = "==> " + cli::quotename(file) + " <==\n";
             p.out = std::move(r.listing);
             break;
-        case Format::errors: p.out = errorlines(label, text, r, o.unit, o.explain, look); break;
+        case Format::errors: p.out = errorlines(label, text, r, o.unit, o.explain, look,
+                                               o.suggest != CHECK_SUGGEST_NONE); break;
         case Format::json: {
             // the listing, the bulk of the object, is streamed into its
             // place when the object is written, not held encoded twice

@@ -38,6 +38,7 @@ void resetcore()
     resetparser();
     resetanalyzer();
     resetchecker();
+    resetsuggest();
     listing.clear();
 }
 
@@ -125,6 +126,40 @@ long linestart(long p)
     return p;
 }
 
+std::string identname(int id)
+{
+    if (id == PREVIOUSREF)
+        return "_PREVIOUS";
+    int slot = id - 256;
+    if (slot < 0 || slot >= NIDENTS || xids[slot].length <= 0 ||
+        xids[slot].offset - 1 + xids[slot].length > POOLSIZE)
+        return "?";
+    return std::string(idents + xids[slot].offset - 1, xids[slot].length);
+}
+
+CheckSuggestion suggestionof(const SuggestEntry &e, int s)
+{
+    CheckSuggestion g;
+    g.edit = {e.editfrom, e.editto};
+    g.text = e.written ? "by " : " by ";
+    for (int k = 0; k < e.setlen[s]; k++) {
+        g.cite.push_back(identname(e.sets[s][k]));
+        g.text += (k > 0 ? ", " : "") + g.cite.back();
+    }
+    if (g.cite.empty())
+        g.text.clear(); // nothing to cite: the references go
+    return g;
+}
+
+// The search of the statement a "Not accepted" at [from, to) reports.
+const SuggestEntry *searchof(long from, long to)
+{
+    for (int i = 0; i < suggestcnt && i < MAXSUGGESTED; i++)
+        if (!suggested[i].accepted && suggested[i].from == from && suggested[i].to == to)
+            return &suggested[i];
+    return nullptr;
+}
+
 void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long end)
 {
     std::vector<CheckDiagnostic> &ds = current->diagnostics;
@@ -161,6 +196,11 @@ void adddiagnostic(long line, const ErrorEntry &e, bool first, long start, long 
         // the statement, up to its ';'
         long to = e.to >= e.from ? e.to : e.from;
         d.range = {e.from, to};
+        if (const SuggestEntry *s = suggesting != SUGGEST_NONE ? searchof(e.from, e.to) : nullptr) {
+            for (int k = 0; k < s->nsets; k++)
+                d.suggestions.push_back(suggestionof(*s, k));
+            d.suggestexhausted = s->exhausted;
+        }
     } else {
         // the token at the marked column, within its line
         long at = textoffset(line, e.column);
@@ -221,6 +261,10 @@ CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &
         checkercaches = options.caches;
         tolerating = options.tolerant;
         past = false;
+        suggesting = options.suggest == CHECK_SUGGEST_ALL      ? SUGGEST_ALL
+                     : options.suggest == CHECK_SUGGEST_FAILED ? SUGGEST_FAILED
+                                                               : SUGGEST_NONE;
+        suggestbudget = options.suggestbudget > 0 ? options.suggestbudget : SUGGESTBUDGET;
         input.assign(text.data(), text.size());
         intext = input.c_str();
         inlen = static_cast<long>(input.size());
@@ -242,6 +286,7 @@ CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &
         werrs(adddiagnostic);
         current = nullptr;
         r.listing = std::move(listing);
+        r.suggested = suggesting == SUGGEST_NONE ? CHECK_SUGGEST_NONE : options.suggest;
         r.warnings.reserve(warnings.size());
         for (const WarningEntry &w : warnings)
             r.warnings.push_back(warningof(w));
@@ -254,6 +299,19 @@ CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &
         r.proved.reserve(proved.size());
         for (ThesisEntry &t : proved)
             r.proved.push_back({{t.from, t.to}, std::move(t.thesis), -1});
+        for (int i = 0; suggesting == SUGGEST_ALL && i < suggestcnt && i < MAXSUGGESTED; i++) {
+            const SuggestEntry &e = suggested[i];
+            if (!e.accepted || e.nunneeded == 0)
+                continue;
+            CheckUnneeded u;
+            u.range = {e.from, e.to};
+            u.line = e.line;
+            u.column = e.column;
+            for (int k = 0; k < e.nunneeded; k++)
+                u.labels.push_back(identname(e.unneeded[k]));
+            u.keep = suggestionof(e, 0);
+            r.unneeded.push_back(std::move(u));
+        }
     } catch (const NoMemory &m) {
         r = CheckResult{};
         r.status = CHECK_NOMEM;
@@ -264,6 +322,7 @@ CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &
         r.fault = "memory exhausted";
     }
     current = nullptr;
+    suggesting = SUGGEST_NONE;
     releasecore();
     return r;
 }

@@ -25,6 +25,7 @@ bool probing = false;
 bool probefailed = false;
 bool tolerating = false;
 bool wentpast = false;
+int trialerrors = -1;
 
 void reseterrors()
 {
@@ -37,6 +38,7 @@ void reseterrors()
     thesiserrors = 0;
     noninfererrs = 0;
     wentpast = false;
+    trialerrors = -1;
 }
 
 void releaseerrors()
@@ -282,6 +284,10 @@ void adderrs(long line, long column)
 
 void recorderr(int n, long line, long column)
 {
+    if (trialerrors >= 0) {
+        trialerrors++;
+        return;
+    }
     if (probing) {
         probefailed = true;
         return;

@@ -84,8 +84,12 @@ extern bool probefailed;
 // stopped there; the diagnostics show every error.
 extern bool tolerating;
 
-// Records error n at (line, column) under the recording rules.
+// Records error n at (line, column) under the recording rules.  While a
+// trial check runs (trialerrors >= 0: the reference search judges a set of
+// references of its own), nothing is recorded and trialerrors counts the
+// errors instead.
 void recorderr(int n, long line, long column);
+extern int trialerrors;
 // Records the pending errnum at (line, column).
 void adderrs(long line, long column);
 // The number of error entries recorded so far; an entry recorded later

@@ -1,5 +1,6 @@
 #include "resultjson.h"
 #include "thesis.h"
+#include "suggest.h"
 
 #include <utility>
 
@@ -38,7 +39,7 @@ json strings(const std::vector<std::string> &v)
     return a;
 }
 
-json diagnosticjson(const TextIndex &index, const CheckDiagnostic &d, const char *severity)
+json plaindiagnostic(const TextIndex &index, const CheckDiagnostic &d, const char *severity)
 {
     return {{"line", d.line},
             {"column", d.column},
@@ -51,6 +52,20 @@ json diagnosticjson(const TextIndex &index, const CheckDiagnostic &d, const char
             {"beyond", d.beyond},
             {"related", strings(d.related)},
             {"notes", strings(d.notes)}};
+}
+
+json diagnosticjson(const TextIndex &index, const CheckDiagnostic &d, const char *severity,
+                    bool suggested)
+{
+    json j = plaindiagnostic(index, d, severity);
+    if (suggested) {
+        json ss = json::array();
+        for (const CheckSuggestion &s : d.suggestions)
+            ss.push_back(suggestionjson(index, s));
+        j["suggestions"] = std::move(ss);
+        j["searchExhausted"] = d.suggestexhausted;
+    }
+    return j;
 }
 
 } // namespace
@@ -68,11 +83,12 @@ json filejson(std::string_view file, std::string_view text, const CheckResult &r
         f["fault"] = utf8(r.fault);
     json ds = json::array();
     for (const CheckDiagnostic &d : r.diagnostics)
-        ds.push_back(diagnosticjson(index, d, "error"));
+        ds.push_back(diagnosticjson(index, d, "error",
+                                    r.suggested != CHECK_SUGGEST_NONE && d.number == 99));
     f["diagnostics"] = std::move(ds);
     json ws = json::array();
     for (const CheckDiagnostic &d : r.warnings)
-        ws.push_back(diagnosticjson(index, d, "warning"));
+        ws.push_back(diagnosticjson(index, d, "warning", false));
     f["warnings"] = std::move(ws);
     json ts = json::array();
     for (const CheckThesis &t : r.theses)
@@ -87,6 +103,22 @@ json filejson(std::string_view file, std::string_view text, const CheckResult &r
                       {"end", positionjson(index, s.end)},
                       {"thesis", s.thesis}});
     f["thesisAt"] = std::move(at);
+    if (r.suggested == CHECK_SUGGEST_ALL) {
+        json us = json::array();
+        for (const CheckUnneeded &u : r.unneeded) {
+            json labels = json::array();
+            for (const std::string &l : u.labels)
+                labels.push_back(utf8(l));
+            us.push_back({{"start", positionjson(index, u.range.start)},
+                          {"end", positionjson(index, u.range.end)},
+                          {"line", u.line},
+                          {"column", u.column},
+                          {"unneeded", std::move(labels)},
+                          {"message", unneededmessage(u)},
+                          {"suggestion", suggestionjson(index, u.keep)}});
+        }
+        f["unneeded"] = std::move(us);
+    }
     return f;
 }
 

@@ -1,4 +1,5 @@
 #include "sarif.h"
+#include "suggest.h"
 #include "errorindex.h"
 #include "version.h"
 
@@ -143,6 +144,8 @@ void SarifLog::addresult(const TextIndex &index, const json &artifact, const Che
     }
     if (!related.empty())
         result["relatedLocations"] = std::move(related);
+    if (!d.suggestions.empty())
+        result["fixes"] = sariffixes(index, artifact, d);
     if (!d.notes.empty()) {
         json notes = json::array();
         for (const std::string &n : d.notes)

@@ -19,6 +19,7 @@
 
 #include "analyzer/analyzer.h"
 #include "analyzer/index.h"
+#include "checker/checker.h"
 #include "scanner/scanner.h"
 
 #include <string_view>
@@ -259,6 +260,8 @@ static constexpr RuleActions makeactions()
         addlablist(-1, fsnt);
         simpjust++;
         setlocation(yylval);
+        if (suggesting != SUGGEST_NONE)
+            notejustification(shiftedend(), shiftedend(), false);
     };
     static_assert(ruleis(56, "simple_justification: \"by\" reference_list"));
     t.of[56] = [](Token *r, Token *) {
@@ -271,6 +274,8 @@ static constexpr RuleActions makeactions()
         simpjust++;
         location = r[1];
         location.idnbr = 1;
+        if (suggesting != SUGGEST_NONE)
+            notejustification(textoffset(r[1].line, r[1].column), shiftedend(), true);
     };
     static_assert(ruleis(58, "reference_list: error"));
     static_assert(ruleis(60, "reference_list: reference_list ',' error"));

@@ -114,7 +114,10 @@ void runcheck()
 {
     if (simpjust > 0) {
         Token loc = findloc(&location);
+        int before = recorded();
         checkinfer(loc);
+        if (suggesting != SUGGEST_NONE)
+            suggestrefs(loc, stmtstart, stmtend(), recorded() > before);
     }
 }
 
