@@ -11,5 +11,5 @@ root=$(dirname "$here")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$root/bench/randtexts.py" "$work/rand" "$count" 26
-python3 "$root/bench/suggesttexts.py" "$work/lib" --count 12 --seed 26 --stripped
+python3 "$root/bench/suggesttexts.py" "$work/lib" --count $((count / 200 + 1)) --seed 26 --stripped
 "$prog" --budget "${3:-300}" "$work/rand" "$work/lib"
