@@ -70,21 +70,23 @@ int notaccepted(const CheckResult &r)
     return n;
 }
 
-// Whether the statement beginning at `start` is reported in r.
-bool reported(const CheckResult &r, long start)
+// Whether the statement reported on `line` (or whose references begin on
+// `byline`) is reported in r: by "Not accepted", or by a restriction that
+// abandoned its check.
+bool rejected(const CheckResult &r, long line, long byline)
 {
     for (const CheckDiagnostic &d : r.diagnostics)
-        if (d.range.start == start)
+        if (d.line == line || d.line == byline)
             return true;
     return false;
 }
 
-bool rejected(const CheckResult &r, long start)
+long lineof(const std::string &text, long offset)
 {
-    for (const CheckDiagnostic &d : r.diagnostics)
-        if (d.number == 99 && d.range.start == start)
-            return true;
-    return false;
+    long n = 1;
+    for (long k = 0; k < offset && k < static_cast<long>(text.size()); k++)
+        n += text[k] == '\n';
+    return n;
 }
 
 struct Counts {
@@ -99,28 +101,34 @@ CheckOptions plain()
     return o;
 }
 
-// The suggestion s for the statement at `start`, written into text, makes
+// The suggestion s for the statement reported on `line`, written into text, makes
 // it accepted and changes nothing else; without any one of its labels it is
 // not accepted.
 void verify(const std::string &file, const std::string &text, const CheckResult &before,
-            long start, const CheckSuggestion &s, bool wasrejected)
+            long line, const CheckSuggestion &s, bool wasrejected)
 {
     bool written = !s.text.empty() && s.text[0] != ' ';
     if (s.text != byclause(s.cite, written) && !(s.cite.empty() && s.text.empty()))
         fail(file, "the edit's text is not its references: " + s.text);
     std::string fixed = edited(text, s.edit, s.text);
     CheckResult r = checktext(fixed, plain());
-    if (reported(r, start))
+    if (rejected(r, line, lineof(fixed, s.edit.start)))
         fail(file, "a suggestion does not make its statement accepted: " + s.text);
-    if (notaccepted(r) != notaccepted(before) - (wasrejected ? 1 : 0) ||
-        r.diagnostics.size() != before.diagnostics.size() - (wasrejected ? 1 : 0))
+    // (a text stopped by a fatal error may be checked further once fixed)
+    if (before.status != CHECK_FATAL &&
+        (notaccepted(r) != notaccepted(before) - (wasrejected ? 1 : 0) ||
+         r.diagnostics.size() != before.diagnostics.size() - (wasrejected ? 1 : 0)))
         fail(file, "a suggestion changes other errors: " + s.text);
     for (size_t k = 0; k < s.cite.size(); k++) {
         std::vector<std::string> rest = s.cite;
         rest.erase(rest.begin() + static_cast<long>(k));
         std::string clause = byclause(rest, written);
         CheckResult q = checktext(edited(text, s.edit, clause), plain());
-        if (!rejected(q, start))
+        // reported where the search reported it, or where its references
+        // begin; or, without any (reported at the token after the
+        // statement), one error more than with them all
+        if (!rejected(q, line, lineof(text, s.edit.start)) &&
+            q.diagnostics.size() <= r.diagnostics.size())
             fail(file, "a suggestion is not minimal: " + s.text + " without " + s.cite[k]);
     }
 }
@@ -160,14 +168,14 @@ void checkfile(const std::string &file, long budget, Counts &c)
             c.suggestions++;
             if (k > 0 && d.suggestions[k].cite.size() < d.suggestions[0].cite.size())
                 fail(file, "a smaller suggestion after a larger one");
-            verify(file, text, before, d.range.start, d.suggestions[k], true);
+            verify(file, text, before, d.line, d.suggestions[k], true);
         }
     }
     for (const CheckUnneeded &u : r.unneeded) {
         c.unneeded++;
         if (u.labels.empty())
             fail(file, "an unneeded report without labels");
-        verify(file, text, before, u.range.start, u.keep, false);
+        verify(file, text, before, u.line, u.keep, false);
     }
 }
 
