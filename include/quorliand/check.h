@@ -192,6 +192,7 @@ struct CheckResult {
     // stopped it (with the index).
     std::vector<CheckToken> tokens;
     int suggested = CHECK_SUGGEST_NONE; // what CheckOptions::suggest asked for
+    bool suggeststopped = false;        // CheckOptions::suggeststop ended the search
     // With CHECK_SUGGEST_ALL.
     std::vector<CheckUnneeded> unneeded;
 };
@@ -221,6 +222,11 @@ struct CheckOptions {
     int suggest = CHECK_SUGGEST_NONE;
     // The checks the search of one statement may make.
     long suggestbudget = 4000;
+    // Asked now and then while the search runs: true ends it at once (the
+    // result's suggeststopped then says so, and its suggestions are not to
+    // be used).  None: the search runs to its end.
+    bool (*suggeststop)(void *data) = nullptr;
+    void *suggeststopdata = nullptr;
 };
 
 // Checks one text.  The bytes are taken as they are: any content, NUL bytes

@@ -155,6 +155,11 @@ constexpr int SUGGEST_FAILED = 1; // statements not accepted
 constexpr int SUGGEST_ALL = 2;    // and the unneeded references of accepted ones
 extern int suggesting;            // one of the above
 extern long suggestbudget;        // checks the search of one statement may make
+// Asked every SUGGESTPOLL sets looked at: true ends every search of the check.
+extern bool (*suggeststop)(void *);
+extern void *suggeststopdata;
+extern bool suggeststopped; // it did
+constexpr long SUGGESTPOLL = 16;
 constexpr long SUGGESTBUDGET = 4000;
 constexpr int SUGGESTSETS = 3; // suggestions kept per statement
 constexpr int PREVIOUSREF = -1; // a cited "identifier" that stands for _PREVIOUS

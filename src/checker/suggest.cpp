@@ -28,6 +28,9 @@ namespace quor {
 
 int suggesting = SUGGEST_NONE;
 long suggestbudget = SUGGESTBUDGET;
+bool (*suggeststop)(void *) = nullptr;
+void *suggeststopdata = nullptr;
+bool suggeststopped = false;
 SuggestEntry suggested[MAXSUGGESTED];
 int suggestcnt = 0;
 
@@ -288,6 +291,11 @@ bool accepts(int *set, int n)
 
 bool spent()
 {
+    if (!suggeststopped && suggeststop != nullptr && looks % SUGGESTPOLL == 0 &&
+        suggeststop(suggeststopdata))
+        suggeststopped = true;
+    if (suggeststopped)
+        return true;
     if (checks >= suggestbudget || looks >= suggestbudget * LOOKSPERCHECK) {
         exhausted = true;
         return true;
@@ -516,7 +524,7 @@ void suggestrefs(const Token &loc, long from, long to, bool failed)
     for (int k = 1; k <= MAXREFS && labels[k] != -1; k++)
         if (labels[k] < 1 || labels[k] > MAXSNTS)
             cancelled = true; // a reference the check could not use
-    if (!cancelled && suggestcnt < MAXSUGGESTED && (failed || suggesting == SUGGEST_ALL) &&
+    if (!cancelled && !suggeststopped && suggestcnt < MAXSUGGESTED && (failed || suggesting == SUGGEST_ALL) &&
         savedlabels[0] >= 1 && savedlabels[0] <= MAXSNTS &&
         (failed || savedlabels[1] != -1)) {
         SuggestEntry &e = suggested[suggestcnt];
@@ -563,6 +571,9 @@ void suggestrefs(const Token &loc, long from, long to, bool failed)
 void resetsuggest()
 {
     suggestcnt = 0;
+    suggeststop = nullptr;
+    suggeststopdata = nullptr;
+    suggeststopped = false;
     std::memset(citecount, 0, sizeof citecount);
     justfrom = justto = 0;
     justwritten = false;

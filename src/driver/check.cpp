@@ -265,6 +265,9 @@ CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &
                      : options.suggest == CHECK_SUGGEST_FAILED ? SUGGEST_FAILED
                                                                : SUGGEST_NONE;
         suggestbudget = options.suggestbudget > 0 ? options.suggestbudget : SUGGESTBUDGET;
+        suggeststop = options.suggeststop;
+        suggeststopdata = options.suggeststopdata;
+        suggeststopped = false;
         input.assign(text.data(), text.size());
         intext = input.c_str();
         inlen = static_cast<long>(input.size());
@@ -287,6 +290,7 @@ CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &
         current = nullptr;
         r.listing = std::move(listing);
         r.suggested = suggesting == SUGGEST_NONE ? CHECK_SUGGEST_NONE : options.suggest;
+        r.suggeststopped = suggeststopped;
         r.warnings.reserve(warnings.size());
         for (const WarningEntry &w : warnings)
             r.warnings.push_back(warningof(w));
@@ -323,6 +327,8 @@ CheckResult checkonce(std::string_view text, const CheckOptions &options, bool &
     }
     current = nullptr;
     suggesting = SUGGEST_NONE;
+    suggeststop = nullptr;
+    suggeststopdata = nullptr;
     releasecore();
     return r;
 }

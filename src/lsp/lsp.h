@@ -34,6 +34,10 @@ class Server
     void feed(std::string_view bytes);
     void finish(); // the input has ended
     void run();
+    // What the transport does to read, without waiting, what the client has
+    // sent meanwhile and feed it: a long request calls it to see whether it
+    // was cancelled.
+    void poller(std::function<void()> readready);
     bool ended() const;     // `exit` was handled
     int status() const;     // the exit status serve returns
     long checks() const;    // texts checked so far

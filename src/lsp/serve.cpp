@@ -73,6 +73,16 @@ int serve(int in, int out, long maxframe)
     constexpr long BATCH = 1L << 24;
     std::vector<char> buf(1 << 16);
     bool eof = false;
+    // a request that runs long reads what came meanwhile, to see its cancel
+    server.poller([&] {
+        long m;
+        while (!eof && (m = readsome(in, buf.data(), buf.size(), false)) != -1) {
+            if (m == 0)
+                eof = true;
+            else
+                server.feed({buf.data(), static_cast<size_t>(m)});
+        }
+    });
     while (!eof && !server.ended() && !broken) {
         long n = readsome(in, buf.data(), buf.size(), true);
         if (n == 0)

@@ -3,6 +3,7 @@
 // result of checktext on the document's current text.
 #include "lsp.h"
 #include "framing.h"
+#include "citefix.h"
 #include "errorindex.h"
 #include "jsontext.h"
 #include "reserve.h"
@@ -227,6 +228,12 @@ struct Server::State {
         } catch (const std::bad_alloc &) {
         }
     }
+
+    // Reads what the client has sent meanwhile into the queue (the
+    // transport's), so that a long request can see its cancel.
+    std::function<void()> poll;
+    bool cancelsent(const json &id);
+    std::optional<json> citeactions(const json &params, const json &id);
 
     void runbatch();
     void handle(const json &msg, const std::set<std::string> &cancelled);
@@ -575,6 +582,18 @@ void Server::State::request(const std::string &method, const json &id, const jso
         reply(id, hover(params));
     } else if (method == "textDocument/documentSymbol") {
         reply(id, symbols(params));
+    } else if (method == "textDocument/codeAction") {
+        // the quick fixes of features.h, then the references that make each
+        // "Not accepted" accepted, searched now; a cancel read meanwhile
+        // ends the request
+        json answer = further(method, params);
+        if (std::optional<json> a = citeactions(params, id)) {
+            for (json &x : *a)
+                answer.push_back(std::move(x));
+            reply(id, std::move(answer));
+        } else {
+            fail(id, REQUEST_CANCELLED, "cancelled");
+        }
     } else if (method == "textDocument/completion") {
         reply(id, completion(params));
     } else if (json answer = further(method, params); !answer.is_discarded()) {
@@ -1011,6 +1030,65 @@ Server::Server(Sink sink) : s(std::make_unique<State>())
 }
 
 Server::~Server() = default;
+
+void Server::poller(std::function<void()> readready)
+{
+    s->poll = std::move(readready);
+}
+
+// ---- The quick fix "cite A3, C7" -----------------------------------------------
+
+std::optional<json> Server::State::citeactions(const json &params, const json &id)
+{
+    std::string uri = text(member(params, "textDocument"), "uri");
+    Document &d = doc(params);
+    if (params.contains("context") && params["context"].is_object() &&
+        params["context"].contains("only") && params["context"]["only"].is_array()) {
+        bool quick = false;
+        for (const json &k : params["context"]["only"])
+            quick = quick || (k.is_string() && k.get<std::string>().rfind("quickfix", 0) == 0);
+        if (!quick)
+            return json::array();
+    }
+    const json &at = member(params, "range");
+    long from = offset(d, member(at, "start")), to = offset(d, member(at, "end"));
+    std::optional<std::vector<CiteFix>> fixes =
+        citefixes(d.text, from, to, [&] { return cancelsent(id); });
+    if (!fixes)
+        return std::nullopt;
+    json actions = json::array();
+    for (const CiteFix &f : *fixes) {
+        json diagnostic = {{"range", range(d, f.diagnostic.range)},
+                           {"severity", 1},
+                           {"code", f.diagnostic.number},
+                           {"source", "quorliand"},
+                           {"message", f.diagnostic.message}};
+        json change = {{"range", range(d, f.suggestion.edit)}, {"newText", f.suggestion.text}};
+        actions.push_back({{"title", citetitle(f.suggestion)},
+                           {"kind", "quickfix"},
+                           {"isPreferred", f.preferred},
+                           {"diagnostics", json::array({diagnostic})},
+                           {"edit", {{"changes", {{uri, json::array({change})}}}}}});
+    }
+    return actions;
+}
+
+// Whether the client has cancelled request id since its batch was read.
+bool Server::State::cancelsent(const json &id)
+{
+    if (poll)
+        poll();
+    for (const Frame &f : queue) {
+        if (!f.ok || f.body.find("$/cancelRequest") == std::string::npos)
+            continue;
+        json m = json::parse(f.body, nullptr, false);
+        if (m.is_object() && m.value("method", json()) == "$/cancelRequest" &&
+            m.contains("params") && m["params"].is_object() && m["params"].contains("id") &&
+            m["params"]["id"] == id)
+            return true;
+    }
+    return false;
+}
 
 void Server::limit(long maxframe)
 {

@@ -217,6 +217,29 @@ vim.api.nvim_buf_set_lines(buf, last, last + 1, false, {})
 vim.wait(5000, function() return #vim.diagnostic.get(buf) == 0 end, 5)
 check(#vim.diagnostic.get(buf) == 0, "and goes with it")
 
+-- The quick fix of a "Not accepted": the references that make it accepted,
+-- asked for at the error, and the edit it carries, made by the editor.
+vim.api.nvim_buf_set_lines(buf, last, last, false, { "  ;P[a] implies R[a]" })
+vim.wait(5000, function() return #vim.diagnostic.get(buf) > 0 end, 5)
+d = vim.diagnostic.get(buf)[1]
+check(d and d.lnum == last and d.message:find("Not accepted"), "a statement without its reference is not accepted")
+local fixes = request("textDocument/codeAction", {
+  range = { start = { line = last, character = 0 }, ["end"] = { line = last, character = 0 } },
+  context = { diagnostics = {} },
+}) or {}
+local fix
+for _, f in ipairs(fixes) do
+  if not fix and f.title:find("^cite ") then fix = f end
+end
+check(fix and fix.kind == "quickfix" and fix.isPreferred,
+  "the quick fix names what to cite: " .. vim.inspect(fix and fix.title))
+if fix then
+  vim.lsp.util.apply_workspace_edit(fix.edit, "utf-16")
+  vim.wait(5000, function() return #vim.diagnostic.get(buf) == 0 end, 5)
+  check(#vim.diagnostic.get(buf) == 0, "made, the quick fix has the statement accepted")
+  check(vim.api.nvim_buf_get_lines(buf, last, last + 1, false)[1]:find("by "), "the reference is written")
+end
+
 -- A text with a syntax error in the middle.
 local dir = vim.fn.tempname()
 vim.fn.mkdir(dir, "p")
