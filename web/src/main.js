@@ -152,16 +152,16 @@ function pump() {
   const p = state.pending;
   state.pending = null;
   state.busy = { id: p.id, started: performance.now() };
-  state.worker.postMessage({ id: p.id, bytes: p.bytes });
+  state.worker.postMessage({ id: p.id, bytes: p.bytes, suggest: !!p.suggest });
   clearTimeout(state.timer);
 }
 
 // Queues the newest text; a check of an older one that has run long is
 // cancelled by restarting the worker.
-function request(bytes) {
+function request(bytes, suggest = false) {
   const id = state.nextid++;
   state.latest = id;
-  state.pending = { id, bytes };
+  state.pending = { id, bytes, suggest };
   // the verdict shown stays, marked as not yet that of the text
   if (state.result) $("verdict").dataset.stale = "";
   else setverdict("checking", "Checking…");
@@ -329,6 +329,7 @@ function item(d) {
   });
   li.appendChild(b);
   if (d.number !== undefined) li.append(" ", errorlink(d.number, d.severity === "warning" ? "warning" : "error"));
+  if (d.number === 99) li.appendChild(suggestions(d));
   for (const note of [...(d.related || []), ...(d.notes || [])]) {
     const p = document.createElement("p");
     p.className = "note";

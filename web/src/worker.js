@@ -15,7 +15,7 @@ function check(msg) {
     return;
   }
   quor.HEAPU8.set(bytes, ptr);
-  const out = quor._quor_check(ptr, bytes.length);
+  const out = msg.suggest ? quor._quor_suggest(ptr, bytes.length) : quor._quor_check(ptr, bytes.length);
   quor._free(ptr);
   const len = quor._quor_length();
   const json = new TextDecoder().decode(quor.HEAPU8.subarray(out, out + len));

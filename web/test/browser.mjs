@@ -455,6 +455,22 @@ await page.bringToFront();
     "the error index: each error links its entry, with the example", entries.slice(0, 2).join("\n"));
   await page.screenshot({ path: path.join(site, "screenshot.png") });
   await axe(page, "the page with errors");
+  // Suggest beside the last "Not accepted" searches the references; the
+  // suggestion's button writes them into the text, which is then accepted
+  // there
+  const count = () => page.evaluate(() => window.quorPlayground.result.diagnostics.filter((d) => d.number === 99).length);
+  const before = await count();
+  const buttons = await page.$$eval("#errors .suggest button", (bs) => bs.map((b) => b.textContent));
+  check(buttons.length === before && buttons.every((t) => t === "Suggest"), "Suggest: a button beside each Not accepted", buttons.join(", "));
+  await page.$$eval("#errors .suggest button", (bs) => bs[bs.length - 1].click());
+  await settled(page);
+  const cites = await page.$$eval("#errors button.cite", (bs) => bs.map((b) => b.textContent));
+  check(cites.includes("cite A1"), "Suggest: the forgotten reference of the mistakes is found", cites.join(", "));
+  await axe(page, "the page with suggestions");
+  await page.$$eval("#errors button.cite", (bs) => bs.find((b) => b.textContent === "cite A1").click());
+  await settled(page);
+  const listing = await page.evaluate(() => window.quorPlayground.result.listing);
+  check((await count()) === before - 1 && listing.includes("  On[q, q] by A1\n"), "Suggest: citing it makes the statement accepted", listing.slice(-300));
 }
 
 // The accessibility scan of a page: nothing serious or critical.

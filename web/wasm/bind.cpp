@@ -32,6 +32,19 @@ const char *quor_check(const char *text, std::size_t len)
     return out.c_str();
 }
 
+// The same, with the references that make each "Not accepted" accepted
+// searched (the page's Suggest button).
+const char *quor_suggest(const char *text, std::size_t len)
+{
+    std::string_view in(text, len);
+    CheckOptions options;
+    options.index = false;
+    options.suggest = CHECK_SUGGEST_FAILED;
+    CheckResult r = checktext(in, options);
+    out = face::filejson("<playground>", in, r).dump();
+    return out.c_str();
+}
+
 std::size_t quor_length()
 {
     return out.size();
