@@ -22,6 +22,7 @@ std::optional<std::vector<CiteFix>> citefixes(std::string_view text, long from, 
     CheckOptions o;
     o.explain = false;
     o.index = false;
+    o.tolerant = true; // as the server checks every text
     o.suggest = CHECK_SUGGEST_FAILED;
     o.suggeststop = stopped;
     o.suggeststopdata = const_cast<std::function<bool()> *>(&stop);

@@ -39,6 +39,7 @@ const char *quor_suggest(const char *text, std::size_t len)
     std::string_view in(text, len);
     CheckOptions options;
     options.index = false;
+    options.tolerant = true;
     options.suggest = CHECK_SUGGEST_FAILED;
     CheckResult r = checktext(in, options);
     out = face::filejson("<playground>", in, r).dump();
