@@ -67,7 +67,8 @@ TEST(CiteFix, EachNotAcceptedGetsTheReferencesThatMakeItAccepted)
         again.initialize();
         again.open(uri, t);
         again.server.run();
-        for (const json &d : again.diagnostics(uri)["diagnostics"])
+        json published = again.diagnostics(uri);
+        for (const json &d : published["diagnostics"])
             EXPECT_NE(d["range"]["start"]["line"], c.line) << t;
     }
     // on a line without a "Not accepted" there is nothing to fix
