@@ -366,6 +366,42 @@ function entrybutton(n) {
   return more;
 }
 
+// Beside a "Not accepted": the Suggest button, which checks the text again
+// with the search for the references that make it accepted; after that
+// check, a button for each suggestion that writes it into the text.
+function suggestions(d) {
+  const box = document.createElement("span");
+  box.className = "suggest";
+  if (d.suggestions === undefined) {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.textContent = "Suggest";
+    b.title = "Search the labels in scope for references that make this statement accepted";
+    b.addEventListener("click", () => request(textbytes(), true));
+    box.append(" ", b);
+    return box;
+  }
+  if (d.suggestions.length === 0) {
+    box.append(d.searchExhausted ? " no references found before the search's budget ran out" : " no references in scope make it accepted");
+    return box;
+  }
+  for (const s of d.suggestions) {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.className = "cite";
+    b.textContent = s.cite.length ? "cite " + s.cite.join(", ") : "drop the references";
+    b.addEventListener("click", () => {
+      const doc = view.state.doc;
+      const from = docpos(doc, s.edit.start);
+      const to = Math.max(from, docpos(doc, s.edit.end));
+      view.dispatch({ changes: { from, to, insert: s.edit.text } });
+      view.focus();
+    });
+    box.append(" ", b);
+  }
+  return box;
+}
+
 // The thesis that remains at the cursor inside a reasoning (thesis.js).
 function showthesis() {
   const box = $("thesis");

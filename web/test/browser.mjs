@@ -458,12 +458,15 @@ await page.bringToFront();
   // Suggest beside the last "Not accepted" searches the references; the
   // suggestion's button writes them into the text, which is then accepted
   // there
+  verbose("suggest");
   const count = () => page.evaluate(() => window.quorPlayground.result.diagnostics.filter((d) => d.number === 99).length);
   const before = await count();
   const buttons = await page.$$eval("#errors .suggest button", (bs) => bs.map((b) => b.textContent));
   check(buttons.length === before && buttons.every((t) => t === "Suggest"), "Suggest: a button beside each Not accepted", buttons.join(", "));
   await page.$$eval("#errors .suggest button", (bs) => bs[bs.length - 1].click());
+  verbose("suggest clicked");
   await settled(page);
+  verbose("suggest settled");
   const cites = await page.$$eval("#errors button.cite", (bs) => bs.map((b) => b.textContent));
   check(cites.includes("cite A1"), "Suggest: the forgotten reference of the mistakes is found", cites.join(", "));
   await axe(page, "the page with suggestions");
