@@ -3,6 +3,8 @@
 // Kept for the tools; the listing never shows them.
 #include "analyzer.h"
 
+#include <utility>
+
 namespace quor {
 
 std::vector<ThesisEntry> theses;
@@ -46,20 +48,29 @@ int printthesisof(const SentenceBuffer &buf, char *out, int size)
     return printsnt(buf.items + from, to - from + 1, out, size);
 }
 
-std::string thesistext(const SentenceBuffer &buf)
+namespace {
+
+// What print(out, size) writes, whole: a text cut for room fills the room
+// to its last character, one that ends before it is whole (or cut by the
+// sentence's own end, which more room does not change).
+template <typename Print> std::string grown(Print print)
 {
-    // a text cut for room fills the room to its last character; one that
-    // ends before it is whole (or cut by the sentence's own end, which more
-    // room does not change)
     std::string s(PRINTSIZE, '\0');
     for (;;) {
-        int len = printthesisof(buf, s.data(), static_cast<int>(s.size()));
+        int len = print(s.data(), static_cast<int>(s.size()));
         if (len < static_cast<int>(s.size()) - 1) {
             s.resize(static_cast<size_t>(len > 0 ? len : 0));
             return s;
         }
         s.resize(s.size() * 2);
     }
+}
+
+} // namespace
+
+std::string thesistext(const SentenceBuffer &buf)
+{
+    return grown([&](char *out, int size) { return printthesisof(buf, out, size); });
 }
 
 void notethesis(long from, long to)
@@ -77,10 +88,10 @@ void noteproved(long from, long to)
 {
     if (sntcnt < 1 || sntcnt > MAXSNTS)
         return;
-    char text[PRINTSIZE];
     int first = sntarray[sntcnt];
-    int len = printsnt(bsnt + first, nextfree - first, text, PRINTSIZE);
-    proved.push_back({from, to < from ? from : to, std::string(text, len > 0 ? len : 0), -1});
+    std::string text =
+        grown([&](char *out, int size) { return printsnt(bsnt + first, nextfree - first, out, size); });
+    proved.push_back({from, to < from ? from : to, std::move(text), -1});
 }
 
 void resettheses()

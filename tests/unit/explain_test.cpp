@@ -434,9 +434,9 @@ TEST(Explain, ThesisStepRangesStartAtTheStep)
     EXPECT_EQ(got, expected);
 }
 
-// The tools' records hold what they say whole, however long: a thesis and
-// the thesis error's note far past a printed sentence's room, a warning
-// naming a label of the longest length.
+// The tools' records hold what they say whole, however long: a thesis, the
+// thesis error's note and what a now proves far past a printed sentence's
+// room, a warning naming a label of the longest length.
 TEST(Explain, ToolRecordsAreNeverCut)
 {
     std::string conj;
@@ -453,6 +453,11 @@ TEST(Explain, ToolRecordsAreNeverCut)
             if (n.rfind("the thesis at this point is ", 0) == 0)
                 note = n;
     EXPECT_EQ(note, "the thesis at this point is " + conj);
+    CheckResult now = checktext("environ\nA1: " + conj + "\nbegin\nnow\n  thus " + conj +
+                                " by A1\nend\n");
+    ASSERT_EQ(now.status, CHECK_OK) << now.listing;
+    ASSERT_EQ(now.proved.size(), 1u);
+    EXPECT_EQ(now.proved[0].thesis, conj);
 
     const std::string label(100, 'L');
     std::string again = "environ\n" + label + ": P[];\nbegin\nP[] proof\n" + label + ": P[] by " +
