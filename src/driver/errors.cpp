@@ -243,6 +243,12 @@ static void notethesiserror(int k, const SentenceBuffer &thesis)
 void adderrs(long line, long column)
 {
     simpjust--;
+    // Past an error that ends the plain check, or one it drops while a thesis
+    // error silences the reasoning (its parse recovers there in its own way
+    // all the same), a tolerant check goes another road than the plain one:
+    // the listing and the status are then the plain check's.
+    if (tolerating && evilerr())
+        wentpast = true;
     if (proofcnt > 0 && proofcnt <= MAXPROOFS && pstack[proofcnt].thesisbroken &&
         errnum >= ERR_NOFINAL && errnum <= ERR_ATOMASSUME) {
         errnum = 0;
@@ -259,12 +265,9 @@ void adderrs(long line, long column)
         evilerrors++;
     int n = errnum;
     storeentry(line, column, n);
-    if (evil && evilerrors == 1) {
-        if (!tolerating) {
-            storeentry(line, column, ERR_ABANDONED);
-            stoprun();
-        }
-        wentpast = true;
+    if (evil && evilerrors == 1 && !tolerating) {
+        storeentry(line, column, ERR_ABANDONED);
+        stoprun();
     }
     if (thesiserr(n)) {
         if (proofcnt > 0 && proofcnt <= MAXPROOFS) {
