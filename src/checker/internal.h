@@ -95,6 +95,41 @@ bool lastsupport(evalset *t, evalset *f);
 // While on, each instance record made carries its support.
 void supportsearches(bool on);
 
+// The checker's caches and the walk they share (caches.cpp, checkinfer.cpp).
+// Set by the heads of the basic sentences before a check's walk: the
+// equalities, the universal ones, the mates of each and those with a mate
+// (matesfound: the mates were found for this check).
+extern evalset eqheads;
+extern evalset forheads;
+extern evalset mates[MAXBASICS];
+extern evalset withmates;
+extern bool matesfound;
+int topbasic();
+int lowbit(evalset m);
+evalset allbasics();
+// The plain tests of an evaluation with the marks tm and fm, the classes
+// made from wanteqt (makeclasses), and the marks given to the tests.
+int closes(evalset tm, evalset fm, const Token &loc);
+extern evalset wanteqt;
+void makeclasses();
+void givemarks(evalset tm, evalset fm, evalset all);
+// The kept refutations (caches.cpp): refuting while the check keeps them,
+// lastmet the times the last entry's searches were met running; refute
+// closes evaluation e, by a kept entry or by closes; skipclosed walks past
+// those the last entry closes once more.
+extern bool refuting;
+extern int lastmet;
+void keeprefutes(int G);
+int refute(int e, evalset all, const Token &loc);
+int skipclosed(int e, evalset all);
+// The cases decided by what closes them (caches.cpp).
+constexpr int FASTMIN = 8; // the evaluations from which a check is decided so
+bool fastsafe(int G);
+bool fastbounds();
+int fastwalk(int G, evalset all, const Token &loc);
+bool productclosed(const Product &p, evalset all, const Token &loc);
+void resetcaches();
+
 // Each file's part of resetchecker.
 void resetform();
 void resetevals();
