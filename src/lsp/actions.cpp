@@ -290,17 +290,22 @@ std::vector<Fix> candidates(const DocView &d, const CheckDiagnostic &e, const st
 
 } // namespace
 
+bool wantsquickfix(const json &params)
+{
+    if (!params.contains("context") || !params["context"].is_object() ||
+        !params["context"].contains("only") || !params["context"]["only"].is_array())
+        return true;
+    for (const json &k : params["context"]["only"])
+        if (k.is_string() && k.get<std::string>().rfind("quickfix", 0) == 0)
+            return true;
+    return false;
+}
+
 json codeactions(const DocView &d, const json &params)
 {
     json list = json::array();
-    if (params.contains("context") && params["context"].is_object() &&
-        params["context"].contains("only") && params["context"]["only"].is_array()) {
-        bool quick = false;
-        for (const json &k : params["context"]["only"])
-            quick = quick || (k.is_string() && k.get<std::string>().rfind("quickfix", 0) == 0);
-        if (!quick)
-            return list;
-    }
+    if (!wantsquickfix(params))
+        return list;
     const json &range = params.at("range");
     long from = d.offset(range.at("start"));
     long to = d.offset(range.at("end"));

@@ -41,6 +41,10 @@ bool keyword(std::string_view w);
 // Whether off lies inside a comment (or a line the checker skips).
 bool incomment(std::string_view text, long off);
 
+// Whether a code-action request's context lets quick fixes through (no
+// "only", or an "only" with a quickfix kind).
+bool wantsquickfix(const json &params);
+
 // The symbol named at off (a use first, then a declaration; just after a
 // name counts as on it); -1 for none.
 int symbolat(const quor::CheckResult &r, long off);

@@ -1042,14 +1042,8 @@ std::optional<json> Server::State::citeactions(const json &params, const json &i
 {
     std::string uri = text(member(params, "textDocument"), "uri");
     Document &d = doc(params);
-    if (params.contains("context") && params["context"].is_object() &&
-        params["context"].contains("only") && params["context"]["only"].is_array()) {
-        bool quick = false;
-        for (const json &k : params["context"]["only"])
-            quick = quick || (k.is_string() && k.get<std::string>().rfind("quickfix", 0) == 0);
-        if (!quick)
-            return json::array();
-    }
+    if (!wantsquickfix(params))
+        return json::array();
     const json &at = member(params, "range");
     long from = offset(d, member(at, "start")), to = offset(d, member(at, "end"));
     std::optional<std::vector<CiteFix>> fixes =
