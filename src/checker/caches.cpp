@@ -1,9 +1,10 @@
 // The checker's caches within a check, all of which start only for a check
 // of more than one evaluation and none with the switch off (caches.h): the
-// kept refutations with the evaluations walked past (skipclosed), and the
-// cases decided by what closes them (fastwalk).  Everything that can decide
-// a check without the plain walk of checkinfer.cpp is here, beside the kept
-// instance searches of insts.cpp.
+// kept instance searches and their putting back, the kept refutations with
+// the evaluations walked past (skipclosed), and the cases decided by what
+// closes them (fastwalk).  Everything that can decide a check without the
+// plain walk of checkinfer.cpp, or a search without running it in the
+// instance pool (insts.cpp), is here.
 #include "caches.h"
 #include "internal.h"
 
@@ -14,6 +15,320 @@
 namespace quor {
 
 bool checkercaches = true;
+
+// ---- Searches kept within a check ----------------------------------------------
+// A gencontra call is a function of its sentence, of the marks of the basic
+// sentences its patterns can match, and of the classes; within a check the
+// classes follow from the equalities the evaluation makes true.  Its effect
+// on the tables is fixed by the same things: the pool is linked afresh, each
+// record is freed before use, and nothing else is read.  So a call that
+// records no error is kept, with what it leaves behind (the records it took,
+// their links and levels, the free list, instarray and bdtype), and a later
+// call of the check with the same sentence, marks and true equalities puts
+// the same back instead of searching again.
+struct KeptSearch {
+    int start;
+    evalset truemarks; // of the basic sentences the patterns can match
+    evalset falsemarks;
+    evalset trueeqs; // the equalities marked true: the classes
+    int found;
+    int high;  // records 0..high-1 taken
+    int free;  // freeinsts after the call
+    int depth; // the levels kept of each record
+    int at;    // its records in keptdata
+    int id;    // its number among all searches kept in the run, from 1
+};
+constexpr int MAXKEPT = 256;
+constexpr int KEPTROOM = 1 << 16;
+static KeptSearch kept[MAXKEPT];
+static int nkept = 0;
+// The kept searches of each universal sentence of the check, by the index of
+// its FORSY head, oldest first: the first of a check's kept searches
+// (valid while keptgen is the check's) and the next of each.
+static int firstkept[CHECKSIZE];
+static int keptgen[CHECKSIZE];
+static int lastkept[CHECKSIZE];
+static int nextkept[MAXKEPT];
+static int keptdata[KEPTROOM];
+static int keptused = 0;
+static int keptids = 0; // searches kept so far in the run
+
+// By the index of a universal sentence's FORSY head: the basic sentences its
+// patterns can match (a superset of every candidate set of its patterns).
+static evalset readmask[CHECKSIZE];
+static int readgen[CHECKSIZE];
+static evalset eqmask = 0; // basic sentences that are equalities
+static int eqmaskgen = 0;
+static bool keeping = false; // the check refutes more than one evaluation
+
+// Adds to *r the basic sentences that the pattern whose sign entry is at pos,
+// or a pattern inside it, can match: same signed length and head, and for an
+// atom the same predicate and arity, for a quantifier the same type.
+static void readable(int pos, evalset *r)
+{
+    if (pos < 0 || pos + 1 >= CHECKSIZE)
+        return;
+    int len = check[pos].val;
+    if (len < 2 || pos + len > CHECKSIZE)
+        return;
+    int head = check[pos + 1].kind;
+    int n = check[pos + 1].val;
+    if (head == ATOMSY || head == EQUALSY || head == FORSY) {
+        for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
+            const BasicEntry &g = basics[k];
+            if (g.len != len || g.start < 0 || g.start + 1 >= CHECKSIZE ||
+                check[g.start].kind != head)
+                continue;
+            if (head == ATOMSY &&
+                (check[g.start].val != n || check[g.start + 1].val != check[pos + 2].val))
+                continue;
+            if (head == FORSY && check[g.start].val != n)
+                continue;
+            *r |= evalset(1) << k;
+        }
+    }
+    if (head == FORSY) {
+        readable(pos + 2, r);
+    } else if (head == CONJSY) {
+        int comp = pos + 2;
+        for (int j = 0; j < n && comp < pos + len; j++) {
+            readable(comp, r);
+            comp += check[comp].val > 0 ? check[comp].val : len;
+        }
+    }
+}
+
+// A kept search's data: the links of its records, the levels of each
+// record, whether instarray was cleared and then its levels, and the level
+// types the call set.
+static bool keep(int start, evalset tm, evalset fm, evalset eqs, int found, int depth)
+{
+    int insthigh = poolhigh();
+    int need = insthigh * (depth + 2) + 2 + (depth + 1) + 2 * depth;
+    if (nkept >= MAXKEPT || keptused + need > KEPTROOM)
+        return false;
+    int checkgen = runningcheck();
+    if (keptgen[start] != checkgen) {
+        keptgen[start] = checkgen;
+        firstkept[start] = nkept;
+    } else {
+        nextkept[lastkept[start]] = nkept;
+    }
+    lastkept[start] = nkept;
+    nextkept[nkept] = -1;
+    KeptSearch &k = kept[nkept++];
+    k = {start, tm, fm, eqs, found, insthigh, freeinsts, depth, keptused, ++keptids};
+    int *d = keptdata + keptused;
+    memcpy(d, nextinst, sizeof(int) * insthigh);
+    d += insthigh;
+    for (int i = 0; i < insthigh; i++) {
+        for (int j = 0; j <= depth; j++)
+            *d++ = insts[i].bind[j];
+        levelsof[i] = k.id;
+    }
+    bool arraytouched = arraycleared();
+    *d++ = arraytouched ? 1 : 0;
+    if (arraytouched)
+        for (int j = 0; j <= depth; j++)
+            *d++ = instarray[j];
+    int *count = d++;
+    *count = 0;
+    for (int j = 1; j <= depth; j++)
+        if (leveltyped(j)) {
+            *d++ = j;
+            *d++ = bdtype[j];
+            ++*count;
+        }
+    keptused = static_cast<int>(d - keptdata);
+    return true;
+}
+
+// The kept searches whose putting back is owed, each once, and for each kept
+// search the time of its last owing, 0 when not owed: a search put back
+// between two gencontra calls is only read by the next call that searches
+// and by what follows the check, so it is put back there.  Each putting back
+// writes fixed data over a fixed part of the tables, and the pool is linked
+// afresh before each, so the owed ones, written in the order of their last
+// owing over the tables as the last search left them, leave what writing
+// them one by one would have left: the levels each writes, the links and
+// the free list of the last.
+static int owed[MAXKEPT];
+static int nowed = 0;
+static unsigned owedat[MAXKEPT];
+static unsigned owings = 0;
+
+static void owe(int k)
+{
+    if (owedat[k] == 0)
+        owed[nowed++] = k;
+    owedat[k] = ++owings;
+}
+
+// The levels, instarray and level types of kept search k.
+static const int *putlevels(const KeptSearch &k)
+{
+    const int *d = keptdata + k.at + k.high;
+    for (int i = 0; i < k.high; i++, d += k.depth + 1) {
+        if (levelsof[i] == k.id)
+            continue;
+        for (int j = 0; j <= k.depth; j++)
+            insts[i].bind[j] = d[j];
+        levelsof[i] = k.id;
+    }
+    if (*d++)
+        for (int j = 0; j <= k.depth; j++)
+            instarray[j] = *d++;
+    for (int n = *d++; n > 0; n--, d += 2)
+        bdtype[d[0]] = d[1];
+    return d;
+}
+
+void settle()
+{
+    if (nowed == 0)
+        return;
+    for (int i = 1; i < nowed; i++)
+        for (int j = i; j > 0 && owedat[owed[j - 1]] > owedat[owed[j]]; j--) {
+            int t = owed[j];
+            owed[j] = owed[j - 1];
+            owed[j - 1] = t;
+        }
+    for (int i = 0; i < nowed; i++) {
+        putlevels(kept[owed[i]]);
+        owedat[owed[i]] = 0;
+    }
+    const KeptSearch &k = kept[owed[nowed - 1]];
+    nowed = 0;
+    owings = 0;
+    putlinks(keptdata + k.at, k.high, k.free);
+}
+
+// The basic sentences whose marks a search from the FORSY head at start
+// reads: those its patterns can match, and the equalities.
+static evalset reads(int start)
+{
+    int checkgen = runningcheck();
+    if (readgen[start] != checkgen) {
+        readmask[start] = 0;
+        readable(start + 1, &readmask[start]);
+        readgen[start] = checkgen;
+    }
+    if (eqmaskgen != checkgen) {
+        eqmask = 0;
+        for (int k = 0; k <= basnbr && k < MAXBASICS; k++)
+            if (basics[k].start >= 0 && basics[k].start < CHECKSIZE &&
+                check[basics[k].start].kind == EQUALSY)
+                eqmask |= evalset(1) << k;
+        eqmaskgen = checkgen;
+    }
+    return readmask[start] | eqmask;
+}
+
+static evalset searchreads(int start)
+{
+    return runningcheck() != 0 && start >= 0 && start + 1 < CHECKSIZE ? reads(start) : ~evalset(0);
+}
+
+// While a trace is on, each gencontra call writes down the kept search it
+// met or made; a call that leaves no kept search behind spoils the trace.
+static int *tracebuf = nullptr;
+static int tracecap = 0;
+static int tracelen = 0;
+static bool traceok = false;
+
+static void tracesearches(int *buf, int cap)
+{
+    tracebuf = buf;
+    tracecap = cap;
+    tracelen = 0;
+    traceok = true;
+}
+
+static int endtrace()
+{
+    tracebuf = nullptr;
+    return traceok ? tracelen : -1;
+}
+
+static void traced(int k)
+{
+    if (tracebuf == nullptr)
+        return;
+    if (k < 0 || tracelen >= tracecap)
+        traceok = false;
+    else
+        tracebuf[tracelen++] = k;
+}
+
+static void meetsearch(int k)
+{
+    if (k != inplace) {
+        owe(k);
+        inplace = k;
+    }
+    bdnbr = 1;
+}
+
+void keepsearches(bool on)
+{
+    keeping = on;
+}
+
+bool keepingsearches()
+{
+    return keeping;
+}
+
+void startkept()
+{
+    nkept = 0;
+    keptused = 0;
+    inplace = -1;
+    keeping = false;
+}
+
+int meetkept(SearchKey *key)
+{
+    int start = key->start;
+    evalset tm = 0, fm = 0, eqs = 0;
+    int match = -1; // the kept search of this call, if any
+    evalset read = reads(start);
+    if (marksgiven) {
+        tm = givent & read;
+        fm = givenf & read;
+    } else {
+        for (evalset m = read; m != 0; m &= m - 1) {
+            int k = __builtin_ctz(m);
+            evalset bit = evalset(1) << k;
+            if (basics[k].mark == MARKTRUE)
+                tm |= bit;
+            else if (basics[k].mark == MARKFALSE)
+                fm |= bit;
+        }
+    }
+    eqs = tm & eqmask;
+    tm &= readmask[start];
+    fm &= readmask[start];
+    *key = {start, tm, fm, eqs};
+    if (keptgen[start] == runningcheck())
+        for (int i = firstkept[start]; i >= 0 && match < 0; i = nextkept[i])
+            if (kept[i].truemarks == tm && kept[i].falsemarks == fm && kept[i].trueeqs == eqs)
+                match = i;
+    if (match < 0)
+        return -1;
+    traced(match);
+    meetsearch(match);
+    return kept[match].found;
+}
+
+void keptafter(const SearchKey &key, int found, int depth, bool whole)
+{
+    bool kepthere =
+        whole && keep(key.start, key.truemarks, key.falsemarks, key.trueeqs, found, depth);
+    if (kepthere)
+        inplace = nkept - 1;
+    traced(kepthere ? nkept - 1 : -1);
+}
 
 // Refutations kept within a check.  Given the check form and the basic
 // sentences, whether refute closes an evaluation, and what it does to the
@@ -445,6 +760,28 @@ bool productclosed(const Product &p, evalset all, const Token &loc)
 
 void resetcaches()
 {
+    memset(kept, 0, sizeof kept);
+    nkept = 0;
+    memset(keptdata, 0, sizeof keptdata);
+    keptused = 0;
+    keptids = 0;
+    memset(readmask, 0, sizeof readmask);
+    memset(readgen, 0, sizeof readgen);
+    eqmask = 0;
+    eqmaskgen = 0;
+    keeping = false;
+    memset(owed, 0, sizeof owed);
+    nowed = 0;
+    memset(owedat, 0, sizeof owedat);
+    tracebuf = nullptr;
+    tracecap = 0;
+    tracelen = 0;
+    traceok = false;
+    memset(firstkept, 0, sizeof firstkept);
+    memset(keptgen, 0, sizeof keptgen);
+    memset(lastkept, 0, sizeof lastkept);
+    memset(nextkept, 0, sizeof nextkept);
+    owings = 0;
     memset(refuted, 0, sizeof refuted);
     refutegen = 0;
     refuting = false;

@@ -1,8 +1,8 @@
-// The one switch of the checker's caches within a check: the kept
-// instance searches and their putting back (insts.cpp), the kept
+// The one switch of the checker's caches within a check, all in
+// caches.cpp: the kept instance searches and their putting back, the kept
 // refutations with the evaluations walked past (skipclosed), and the cases
-// decided by what closes them (fastwalk, these two in caches.cpp), all of
-// which start only for a check of more than one evaluation (checkinfer.cpp).  Off, every
+// decided by what closes them (fastwalk), all of which start only for a
+// check of more than one evaluation (checkinfer.cpp).  Off, every
 // evaluation is refuted by the plain walk, which must give every check the
 // same result: the tests run both ways, since a cache that decides wrongly
 // is a fault of soundness.

@@ -35,11 +35,11 @@ static int instok(int i)
 // merges or copies a level beyond `bdnbr`.  Outside a call every level counts.
 static int instdepth = MAXLEVEL;
 
-// The kept search (KeptSearch below) whose levels 0..depth each record
-// holds, 0 when none is known to: set where a search is kept or put back,
-// cleared wherever a record's levels are written otherwise.  Putting a
-// search back skips the records that hold its levels already.
-static int levelsof[MAXINSTS];
+// The kept search (caches.cpp) whose levels 0..depth each record holds, 0
+// when none is known to: set where a search is kept or put back, cleared
+// wherever a record's levels are written otherwise.  Putting a search back
+// skips the records that hold its levels already.
+int levelsof[MAXINSTS];
 
 static bool arraytouched = false; // the running gencontra call cleared instarray
 
@@ -129,52 +129,8 @@ static int prevrec[MAXINSTS];
 // linked in index order; the links of the others are still those of initinst.
 static int insthigh = 0;
 static bool instlinked = false;
+static int runs = 0; // gencontra calls so far
 
-// ---- Searches kept within a check ----------------------------------------------
-// A gencontra call is a function of its sentence, of the marks of the basic
-// sentences its patterns can match, and of the classes; within a check the
-// classes follow from the equalities the evaluation makes true.  Its effect
-// on the tables is fixed by the same things: the pool is linked afresh, each
-// record is freed before use, and nothing else is read.  So a call that
-// records no error is kept, with what it leaves behind (the records it took,
-// their links and levels, the free list, instarray and bdtype), and a later
-// call of the check with the same sentence, marks and true equalities puts
-// the same back instead of searching again.
-struct KeptSearch {
-    int start;
-    evalset truemarks; // of the basic sentences the patterns can match
-    evalset falsemarks;
-    evalset trueeqs; // the equalities marked true: the classes
-    int found;
-    int high;  // records 0..high-1 taken
-    int free;  // freeinsts after the call
-    int depth; // the levels kept of each record
-    int at;    // its records in keptdata
-    int id;    // its number among all searches kept in the run, from 1
-};
-constexpr int MAXKEPT = 256;
-constexpr int KEPTROOM = 1 << 16;
-static KeptSearch kept[MAXKEPT];
-static int nkept = 0;
-// The kept searches of each universal sentence of the check, by the index of
-// its FORSY head, oldest first: the first of a check's kept searches
-// (valid while keptgen is the check's) and the next of each.
-static int firstkept[CHECKSIZE];
-static int keptgen[CHECKSIZE];
-static int lastkept[CHECKSIZE];
-static int nextkept[MAXKEPT];
-static int keptdata[KEPTROOM];
-static int keptused = 0;
-static int keptids = 0; // searches kept so far in the run
-
-// By the index of a universal sentence's FORSY head: the basic sentences its
-// patterns can match (a superset of every candidate set of its patterns).
-static evalset readmask[CHECKSIZE];
-static int readgen[CHECKSIZE];
-static evalset eqmask = 0; // basic sentences that are equalities
-static int eqmaskgen = 0;
-static bool keeping = false; // the check refutes more than one evaluation
-static int runs = 0;         // gencontra calls so far
 // While refute walks a check's evaluations, the basic sentences it has marked
 // true and false, the only marks there are: step 3 of gwhenfalse then walks
 // only those whose mark can give an instance, and refute rewrites only the
@@ -203,14 +159,7 @@ static int bdwritten[LEVELSLOTS]; // the call that last set each level's type
 // pool since.  Between two calls nothing does (the lists a call builds are
 // its own), so a call that would put the same search back would write
 // what is already there, and leaves the tables as they are.
-static int inplace = -1;
-
-void keepsearches(bool on)
-{
-    keeping = on;
-}
-
-static void settle();
+int inplace = -1;
 
 void checkconsts(bool on)
 {
@@ -220,12 +169,14 @@ void checkconsts(bool on)
     if (on) {
         ++checkgen;
         typesread = false;
-        nkept = 0;
-        keptused = 0;
-        inplace = -1;
-        keeping = false;
+        startkept();
         instlinked = false; // the first gencontra of a check links all records
     }
+}
+
+int runningcheck()
+{
+    return incheck ? checkgen : 0;
 }
 
 // Takes entries from..top of the table into the types and the list.
@@ -347,6 +298,19 @@ static void relinkinsts()
         insthigh = 0;
     }
     freeinsts = 0;
+}
+
+void putlinks(const int *links, int high, int free)
+{
+    relinkinsts();
+    memcpy(nextinst, links, sizeof(int) * high);
+    insthigh = high;
+    freeinsts = free;
+}
+
+int poolhigh()
+{
+    return insthigh;
 }
 
 void emptyinst(int *bind)
@@ -815,248 +779,26 @@ int gwhenfalse(int f, int pos, const Token &loc)
     }
 }
 
-// Adds to *r the basic sentences that the pattern whose sign entry is at pos,
-// or a pattern inside it, can match: same signed length and head, and for an
-// atom the same predicate and arity, for a quantifier the same type.
-static void readable(int pos, evalset *r)
+bool arraycleared()
 {
-    if (pos < 0 || pos + 1 >= CHECKSIZE)
-        return;
-    int len = check[pos].val;
-    if (len < 2 || pos + len > CHECKSIZE)
-        return;
-    int head = check[pos + 1].kind;
-    int n = check[pos + 1].val;
-    if (head == ATOMSY || head == EQUALSY || head == FORSY) {
-        for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
-            const BasicEntry &g = basics[k];
-            if (g.len != len || g.start < 0 || g.start + 1 >= CHECKSIZE ||
-                check[g.start].kind != head)
-                continue;
-            if (head == ATOMSY &&
-                (check[g.start].val != n || check[g.start + 1].val != check[pos + 2].val))
-                continue;
-            if (head == FORSY && check[g.start].val != n)
-                continue;
-            *r |= evalset(1) << k;
-        }
-    }
-    if (head == FORSY) {
-        readable(pos + 2, r);
-    } else if (head == CONJSY) {
-        int comp = pos + 2;
-        for (int j = 0; j < n && comp < pos + len; j++) {
-            readable(comp, r);
-            comp += check[comp].val > 0 ? check[comp].val : len;
-        }
-    }
+    return arraytouched;
 }
 
-// A kept search's data: the links of its records, the levels of each
-// record, whether instarray was cleared and then its levels, and the level
-// types the call set.
-static bool keep(int start, evalset tm, evalset fm, evalset eqs, int found, int depth)
+bool leveltyped(int j)
 {
-    int need = insthigh * (depth + 2) + 2 + (depth + 1) + 2 * depth;
-    if (nkept >= MAXKEPT || keptused + need > KEPTROOM)
-        return false;
-    if (keptgen[start] != checkgen) {
-        keptgen[start] = checkgen;
-        firstkept[start] = nkept;
-    } else {
-        nextkept[lastkept[start]] = nkept;
-    }
-    lastkept[start] = nkept;
-    nextkept[nkept] = -1;
-    KeptSearch &k = kept[nkept++];
-    k = {start, tm, fm, eqs, found, insthigh, freeinsts, depth, keptused, ++keptids};
-    int *d = keptdata + keptused;
-    memcpy(d, nextinst, sizeof(int) * insthigh);
-    d += insthigh;
-    for (int i = 0; i < insthigh; i++) {
-        for (int j = 0; j <= depth; j++)
-            *d++ = insts[i].bind[j];
-        levelsof[i] = k.id;
-    }
-    *d++ = arraytouched ? 1 : 0;
-    if (arraytouched)
-        for (int j = 0; j <= depth; j++)
-            *d++ = instarray[j];
-    int *count = d++;
-    *count = 0;
-    for (int j = 1; j <= depth; j++)
-        if (bdwritten[j] == runs) {
-            *d++ = j;
-            *d++ = bdtype[j];
-            ++*count;
-        }
-    keptused = static_cast<int>(d - keptdata);
-    return true;
-}
-
-// The kept searches whose putting back is owed, each once, and for each kept
-// search the time of its last owing, 0 when not owed: a search put back
-// between two gencontra calls is only read by the next call that searches
-// and by what follows the check, so it is put back there.  Each putting back
-// writes fixed data over a fixed part of the tables, and the pool is linked
-// afresh before each, so the owed ones, written in the order of their last
-// owing over the tables as the last search left them, leave what writing
-// them one by one would have left: the levels each writes, the links and
-// the free list of the last.
-static int owed[MAXKEPT];
-static int nowed = 0;
-static unsigned owedat[MAXKEPT];
-static unsigned owings = 0;
-
-static void owe(int k)
-{
-    if (owedat[k] == 0)
-        owed[nowed++] = k;
-    owedat[k] = ++owings;
-}
-
-// The levels, instarray and level types of kept search k.
-static const int *putlevels(const KeptSearch &k)
-{
-    const int *d = keptdata + k.at + k.high;
-    for (int i = 0; i < k.high; i++, d += k.depth + 1) {
-        if (levelsof[i] == k.id)
-            continue;
-        for (int j = 0; j <= k.depth; j++)
-            insts[i].bind[j] = d[j];
-        levelsof[i] = k.id;
-    }
-    if (*d++)
-        for (int j = 0; j <= k.depth; j++)
-            instarray[j] = *d++;
-    for (int n = *d++; n > 0; n--, d += 2)
-        bdtype[d[0]] = d[1];
-    return d;
-}
-
-// Puts back the owed searches.
-static void settle()
-{
-    if (nowed == 0)
-        return;
-    for (int i = 1; i < nowed; i++)
-        for (int j = i; j > 0 && owedat[owed[j - 1]] > owedat[owed[j]]; j--) {
-            int t = owed[j];
-            owed[j] = owed[j - 1];
-            owed[j - 1] = t;
-        }
-    for (int i = 0; i < nowed; i++) {
-        putlevels(kept[owed[i]]);
-        owedat[owed[i]] = 0;
-    }
-    const KeptSearch &k = kept[owed[nowed - 1]];
-    nowed = 0;
-    owings = 0;
-    relinkinsts();
-    memcpy(nextinst, keptdata + k.at, sizeof(int) * k.high);
-    insthigh = k.high;
-    freeinsts = k.free;
-}
-
-// The basic sentences whose marks a search from the FORSY head at start
-// reads: those its patterns can match, and the equalities.
-static evalset reads(int start)
-{
-    if (readgen[start] != checkgen) {
-        readmask[start] = 0;
-        readable(start + 1, &readmask[start]);
-        readgen[start] = checkgen;
-    }
-    if (eqmaskgen != checkgen) {
-        eqmask = 0;
-        for (int k = 0; k <= basnbr && k < MAXBASICS; k++)
-            if (basics[k].start >= 0 && basics[k].start < CHECKSIZE &&
-                check[basics[k].start].kind == EQUALSY)
-                eqmask |= evalset(1) << k;
-        eqmaskgen = checkgen;
-    }
-    return readmask[start] | eqmask;
-}
-
-evalset searchreads(int start)
-{
-    return incheck && start >= 0 && start + 1 < CHECKSIZE ? reads(start) : ~evalset(0);
-}
-
-// While a trace is on, each gencontra call writes down the kept search it
-// met or made; a call that leaves no kept search behind spoils the trace.
-static int *tracebuf = nullptr;
-static int tracecap = 0;
-static int tracelen = 0;
-static bool traceok = false;
-
-void tracesearches(int *buf, int cap)
-{
-    tracebuf = buf;
-    tracecap = cap;
-    tracelen = 0;
-    traceok = true;
-}
-
-int endtrace()
-{
-    tracebuf = nullptr;
-    return traceok ? tracelen : -1;
-}
-
-static void traced(int k)
-{
-    if (tracebuf == nullptr)
-        return;
-    if (k < 0 || tracelen >= tracecap)
-        traceok = false;
-    else
-        tracebuf[tracelen++] = k;
-}
-
-void meetsearch(int k)
-{
-    if (k != inplace) {
-        owe(k);
-        inplace = k;
-    }
-    bdnbr = 1;
+    return bdwritten[j] == runs;
 }
 
 int gencontra(int start, const Token &loc)
 {
     lastresult = -1;
     bool valid = start >= 0 && start + 1 < CHECKSIZE;
-    evalset tm = 0, fm = 0, eqs = 0;
-    bool keepable = incheck && keeping && valid;
-    int match = -1; // the kept search of this call, if any
+    SearchKey key = {start, 0, 0, 0};
+    bool keepable = incheck && keepingsearches() && valid;
     if (keepable) {
-        evalset read = reads(start);
-        if (marksgiven) {
-            tm = givent & read;
-            fm = givenf & read;
-        } else {
-            for (evalset m = read; m != 0; m &= m - 1) {
-                int k = __builtin_ctz(m);
-                evalset bit = evalset(1) << k;
-                if (basics[k].mark == MARKTRUE)
-                    tm |= bit;
-                else if (basics[k].mark == MARKFALSE)
-                    fm |= bit;
-            }
-        }
-        eqs = tm & eqmask;
-        tm &= readmask[start];
-        fm &= readmask[start];
-        if (keptgen[start] == checkgen)
-            for (int i = firstkept[start]; i >= 0 && match < 0; i = nextkept[i])
-                if (kept[i].truemarks == tm && kept[i].falsemarks == fm && kept[i].trueeqs == eqs)
-                    match = i;
-    }
-    if (match >= 0) {
-        traced(match);
-        meetsearch(match);
-        return kept[match].found;
+        int found = meetkept(&key);
+        if (found >= 0)
+            return found;
     }
     settle();
     writemarks();
@@ -1067,7 +809,7 @@ int gencontra(int start, const Token &loc)
         initinst(nextinst);
     }
     if (!valid) {
-        traced(-1);
+        keptafter(key, 0, 0, false); // no search, none kept
         return 0;
     }
     ++runs;
@@ -1081,10 +823,7 @@ int gencontra(int start, const Token &loc)
     arraytouched = false;
     lastresult = gwhenfalse(1, start + 1, loc);
     int found = lastresult != -1 ? 1 : 0;
-    bool kepthere = keepable && !widened && !exhausted && keep(start, tm, fm, eqs, found, depth);
-    if (kepthere)
-        inplace = nkept - 1;
-    traced(kepthere ? nkept - 1 : -1);
+    keptafter(key, found, depth, keepable && !widened && !exhausted);
     instdepth = MAXLEVEL;
     bdnbr = 1;
     return found;
@@ -1203,16 +942,6 @@ void resetinsts()
     insthigh = 0;
     instlinked = false;
     typesfirst = true;
-    memset(kept, 0, sizeof kept);
-    nkept = 0;
-    memset(keptdata, 0, sizeof keptdata);
-    keptused = 0;
-    keptids = 0;
-    memset(readmask, 0, sizeof readmask);
-    memset(readgen, 0, sizeof readgen);
-    eqmask = 0;
-    eqmaskgen = 0;
-    keeping = false;
     runs = 0;
     marksgiven = false;
     givent = 0;
@@ -1221,18 +950,6 @@ void resetinsts()
     markedf = 0;
     memset(bdwritten, 0, sizeof bdwritten);
     inplace = -1;
-    memset(owed, 0, sizeof owed);
-    nowed = 0;
-    memset(owedat, 0, sizeof owedat);
-    tracebuf = nullptr;
-    tracecap = 0;
-    tracelen = 0;
-    traceok = false;
-    memset(firstkept, 0, sizeof firstkept);
-    memset(keptgen, 0, sizeof keptgen);
-    memset(lastkept, 0, sizeof lastkept);
-    memset(nextkept, 0, sizeof nextkept);
-    owings = 0;
     memset(conjlists, 0, sizeof conjlists);
     memset(conjcounts, 0, sizeof conjcounts);
     conjtop = 0;

@@ -9,18 +9,51 @@ namespace quor {
 // and their list are read from the variable table once per check.
 void checkconsts(bool on);
 // While on, a search for a false instance is kept for the later evaluations
-// of the check that meet the same marks and classes.
+// of the check that meet the same marks and classes (caches.cpp).
 void keepsearches(bool on);
-// Refutations kept within a check: the basic sentences whose marks a search
-// from the FORSY head at start reads (every one outside a check); while a
-// trace is on (tracesearches), the kept search each gencontra call met or
-// made, in cap entries of buf, and endtrace gives their number, -1 when a
-// call left no kept search behind; meetsearch(k) does what a gencontra call
-// that meets kept search k does to the tables.
-evalset searchreads(int start);
-void tracesearches(int *buf, int cap);
-int endtrace();
-void meetsearch(int k);
+
+// The kept instance searches and their putting back (caches.cpp), as the
+// instance pool's gencontra and checkconsts use them.  A search is kept by
+// its sentence's FORSY head and the marks of the basic sentences it reads.
+struct SearchKey {
+    int start;
+    evalset truemarks; // of the basic sentences the patterns can match
+    evalset falsemarks;
+    evalset trueeqs; // the equalities marked true: the classes
+};
+// Whether the check keeps searches (keepsearches); startkept begins a check
+// with none kept, none in place and none kept until keepsearches(true).
+bool keepingsearches();
+void startkept();
+// For a search from the FORSY head key->start in a check that keeps them:
+// its key, read from the marks; when a search with that key is kept, what a
+// call does that meets it (owed, and in place) and what it found, else -1.
+int meetkept(SearchKey *key);
+// Puts back the owed searches: before a search reads the pool, and at the
+// end of a check.
+void settle();
+// After a call of gencontra: when whole (a check that keeps them, and the
+// search opened no level beyond its count and never ran out of records),
+// the search is kept, room allowing, with what it left in the pool (levels
+// 0..depth of each record) and is in place; the trace, if on, takes it or
+// is spoilt.
+void keptafter(const SearchKey &key, int found, int depth, bool whole);
+// Of the pool (insts.cpp), cleared by it wherever it writes otherwise: the
+// kept search whose levels each record holds (0 for none), and the one whose
+// effect the tables hold (-1 for none).
+extern int levelsof[MAXINSTS];
+extern int inplace;
+// What the kept searches read of the pool: the check running, counted from
+// 1 (0 outside a check); the records taken since the pool was last linked;
+// whether the running search cleared instarray, and set the type of level j.
+// putlinks links the pool afresh with the links of records 0..high-1 and
+// the free list given, as a kept search left them.
+int runningcheck();
+int poolhigh();
+bool arraycleared();
+bool leveltyped(int j);
+void putlinks(const int *links, int high, int free);
+
 // Defined with the evaluations: the product of two lists of a check, and the
 // classes put back and merged through the slots a check has changed.
 int matchlists(int a, int b, const Token &loc, evalset *abits = nullptr);
