@@ -479,13 +479,16 @@ int skipclosed(int e, evalset all)
 // open can be told.  Every test is then a condition on the marks under the
 // classes, and each condition found closes every later evaluation that meets
 // it: a false equality inside one class, a complementary pair, and for each
-// search that found an instance the marks its record rests on
-// (lastsupport) with its universal sentence true.  A search that found none
-// finds none under fewer marks on what it reads, so its marks are kept too.
+// search that found an instance each support of each of its records (the
+// marks it rests on, lastsupports) with its universal sentence true.  A
+// search that found none finds none under fewer marks on what it reads, and
+// one whose supports are all kept finds under fewer marks nothing that they
+// do not tell, so its marks are kept too: a later evaluation that they hold
+// and that no condition closes skips that search.
 // The conditions are kept by the true equalities they were found under.
 constexpr int KEYSLOTS = 8;     // sets of true equalities kept at once
 constexpr int MAXCLOSERS = 128; // conditions kept for one of them
-constexpr int MAXFAILS = 8;     // searches that found nothing, per sentence
+constexpr int MAXTOLD = 8;      // searches whose finds are all kept, per sentence
 struct Closer {
     evalset t, f; // the marks true and false it needs
 };
@@ -499,8 +502,8 @@ struct KeyCache {
     evalset searched; // the universal sentences whose searches closed one
     int n;
     Closer c[MAXCLOSERS];
-    int nfails[MAXBASICS];
-    Closer fails[MAXBASICS][MAXFAILS];
+    int ntold[MAXBASICS];
+    Closer told[MAXBASICS][MAXTOLD];
 };
 static KeyCache keycache[KEYSLOTS];
 static double boundof[MAXBASICS]; // searchbound of each universal basic sentence
@@ -528,7 +531,7 @@ static KeyCache &cachefor(evalset key)
     k.key = key;
     k.n = 0;
     k.searched = 0;
-    memset(k.nfails, 0, sizeof k.nfails);
+    memset(k.ntold, 0, sizeof k.ntold);
     wanteqt = key;
     makeclasses();
     k.eqclose = 0;
@@ -580,14 +583,81 @@ static bool covered(const Closer &c, evalset tm, evalset fm)
     return (c.t & ~tm) == 0 && (c.f & ~fm) == 0;
 }
 
+// The search of universal basic sentence k under the marks tm, fm and the
+// classes of kc, with what it tells kept: each support of each record found,
+// with the sentence true, as a condition that closes (the first that the
+// evaluation ev, ef meets in *c); and when those are all there to keep
+// (lastsupports), the marks it read, under which, or fewer, a search of k
+// finds nothing that they do not tell.  1 when a condition found closes ev,
+// ef; 0 when the search of k does not close it; -1 when this one cannot tell.
+static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, evalset ev, evalset ef,
+                     evalset all, const Token &loc, Closer *c)
+{
+    int s = basics[k].start;
+    givemarks(tm, fm, all);
+    wanteqt = kc.key;
+    makeclasses();
+    int closed = 0;
+    bool whole = true;
+    if (gencontra(s, loc)) {
+        evalset bit = evalset(1) << k;
+        Support sup[MAXCLOSERS];
+        int ns = lastsupports(sup, MAXCLOSERS, &whole);
+        kc.searched |= bit;
+        closed = -1;
+        for (int i = 0; i < ns; i++) {
+            Closer n = {sup[i].t | bit, sup[i].f};
+            if (closed < 0 && covered(n, ev, ef)) {
+                closed = 1;
+                *c = n;
+            }
+            bool known = false;
+            for (int j = 0; j < kc.n && !known; j++)
+                known = covered(kc.c[j], n.t, n.f);
+            if (known)
+                continue;
+            if (kc.n < MAXCLOSERS)
+                kc.c[kc.n++] = n;
+            else
+                whole = false;
+        }
+        if (ns == 0) { // the evaluation's marks, if nothing less
+            whole = false;
+            if (tm == ev && fm == ef) {
+                closed = 1;
+                *c = {tm | bit, fm};
+            }
+        }
+    }
+    if (whole) {
+        evalset r = searchreads(s);
+        Closer d = {tm & r, fm & r};
+        if (kc.ntold[k] < MAXTOLD)
+            kc.told[k][kc.ntold[k]++] = d;
+        else
+            kc.told[k][MAXTOLD - 1] = d;
+        if (closed < 0)
+            closed = 0;
+    }
+    return closed;
+}
+
 // Tries the searches of the universal sentences tm makes true: those that
 // closed an evaluation before, then the others, the smallest bound first
 // (the sentences that never close a case are mostly the larger searches);
-// the condition found in *c.
+// the condition found in *c.  A search is skipped where one kept tells
+// what it would find.  Each search runs first with every basic sentence
+// that is no equality and that the evaluation leaves unmarked taken true:
+// the classes are the same, and what it finds rests on its supports, so the
+// cases of the other choices that meet one are closed by this one search.
+// The evaluation's own search, having fewer marks, finds nothing that those
+// supports do not tell when they are whole; only when they are not, and
+// none is met, does that search run.
 static bool searchcase(KeyCache &kc, evalset tm, evalset fm, evalset all, const Token &loc,
                        Closer *c)
 {
     evalset cand = tm & forheads;
+    evalset wide = tm | (all & ~(tm | fm) & ~eqheads);
     for (int round = 0; round < 2; round++) {
         evalset left = cand & (round == 0 ? kc.searched : ~kc.searched);
         while (left != 0) {
@@ -597,31 +667,18 @@ static bool searchcase(KeyCache &kc, evalset tm, evalset fm, evalset all, const 
                     if (boundof[lowbit(o)] < boundof[k])
                         k = lowbit(o);
             left &= ~(evalset(1) << k);
-            int s = basics[k].start;
             bool known = false;
-            for (int i = 0; i < kc.nfails[k] && !known; i++) {
-                evalset r = searchreads(s); // read once per check, when needed
-                known = covered(Closer{tm & r, fm & r}, kc.fails[k][i].t, kc.fails[k][i].f);
+            for (int i = 0; i < kc.ntold[k] && !known; i++) {
+                evalset r = searchreads(basics[k].start); // read once per check, when needed
+                known = covered(Closer{tm & r, fm & r}, kc.told[k][i].t, kc.told[k][i].f);
             }
             if (known)
                 continue;
-            givemarks(tm, fm, all);
-            wanteqt = kc.key;
-            makeclasses();
-            if (gencontra(s, loc)) {
-                evalset wt = tm, wf = fm; // this evaluation's marks, if nothing less
-                kc.searched |= evalset(1) << k;
-                if (lastsupport(&wt, &wf) && kc.n < MAXCLOSERS)
-                    kc.c[kc.n++] = {wt | evalset(1) << k, wf};
-                *c = {wt | evalset(1) << k, wf};
+            int got = searchfor(kc, k, wide, fm, tm, fm, all, loc, c);
+            if (got < 0 && wide != tm)
+                got = searchfor(kc, k, tm, fm, tm, fm, all, loc, c);
+            if (got > 0)
                 return true;
-            }
-            evalset r = searchreads(s);
-            Closer f = {tm & r, fm & r};
-            if (kc.nfails[k] < MAXFAILS)
-                kc.fails[k][kc.nfails[k]++] = f;
-            else
-                kc.fails[k][MAXFAILS - 1] = f;
         }
     }
     return false;

@@ -44,14 +44,24 @@ int levelsof[MAXINSTS];
 static bool arraytouched = false; // the running gencontra call cleared instarray
 
 // What each record rests on: the basic sentences a pattern matched on the
-// way to it, by the mark each had (supt true, supf false).  Every search
-// with the same classes and those marks, whatever the others, finds the same
-// binding or a more general one, so a record's support is a sufficient
-// condition for its search to find an instance (see lastsupport).
-static evalset supt[MAXINSTS];
-static evalset supf[MAXINSTS];
-static evalset pendt = 0; // the support of the record insertinst makes
-static evalset pendf = 0;
+// way to it, by the mark each had (t true, f false).  Every search with the
+// same classes and those marks, whatever the others, finds the same binding
+// or a more general one, so a record's support is a sufficient condition for
+// its search to find an instance (see lastsupports).  A record keeps up to
+// MAXALTS supports, any one of them sufficient: records of one binding that
+// a union or a sifting puts together pool theirs (each one's support
+// already gave that binding), and a product's record takes the unions of
+// its factors' supports pair by pair.  The first is the one the record was
+// made with, the rest come as they are met; one that holds another is not
+// kept.
+static Support supports[MAXINSTS][MAXALTS];
+static int nsupports[MAXINSTS];
+static Support pend[MAXALTS]; // the supports of the record insertinst makes
+static int npend = 0;
+// The running search left a support out (MAXALTS were there) or dropped a
+// record for a more general one of another binding: a search under fewer
+// marks may then find a record resting on none of the supports it has.
+static bool lossy = false;
 static bool supporting = false; // supports are kept (supportsearches)
 static int lastresult = -1; // the list the last gencontra call found
 
@@ -266,6 +276,48 @@ static void freeinst(int i)
     freeinsts = i;
 }
 
+// Adds s to the n supports at list, unless one of them asks no more than s
+// does, or MAXALTS are there.
+static void addsupport(Support *list, int *n, Support s)
+{
+    for (int i = 0; i < *n; i++)
+        if ((list[i].t & ~s.t) == 0 && (list[i].f & ~s.f) == 0)
+            return;
+    if (*n < MAXALTS)
+        list[(*n)++] = s;
+    else
+        lossy = true;
+}
+
+static bool samebinding(const int *a, const int *b)
+{
+    int top = levels();
+    for (int j = 1; j <= top; j++)
+        if (a[j] != b[j])
+            return false;
+    return true;
+}
+
+// Record keep stays where drop, which it subsumes, goes: of the same
+// binding, it takes drop's supports.
+static void poolsupports(int keep, int drop)
+{
+    if (!supporting)
+        return;
+    if (!samebinding(insts[keep].bind, insts[drop].bind)) {
+        lossy = true;
+        return;
+    }
+    for (int i = 0; i < nsupports[drop]; i++)
+        addsupport(supports[keep], &nsupports[keep], supports[drop][i]);
+}
+
+static void onesupport(int e, Support s)
+{
+    supports[e][0] = s;
+    nsupports[e] = 1;
+}
+
 // The pool as the shared list operations see it.
 struct InstPool {
     static constexpr int size = MAXINSTS;
@@ -273,6 +325,7 @@ struct InstPool {
     static int &link(int i) { return nextinst[i]; }
     static int which(int x, int y) { return whichinst(insts[x].bind, insts[y].bind); }
     static void release(int i) { freeinst(i); }
+    static void absorb(int keep, int drop) { poolsupports(keep, drop); }
 };
 
 static constexpr PoolLinks<MAXINSTS> instlinks = makelinks<MAXINSTS>();
@@ -385,18 +438,35 @@ int instmatch(const int *a, const int *b, int *out)
 
 int insertinst(const int *inst, int *list, const Token &loc)
 {
-    if (!siftlist<InstPool>(list, [inst](int m) { return whichinst(inst, insts[m].bind); }))
+    int base = npend; // a member of the same binding lends its supports
+    bool sifted = siftlist<InstPool>(list, [inst](int m) {
+        int r = whichinst(inst, insts[m].bind);
+        if (r != 0 && supporting) {
+            if (r == 1 && samebinding(inst, insts[m].bind))
+                for (int i = 0; i < nsupports[m]; i++)
+                    addsupport(pend, &npend, supports[m][i]);
+            else
+                lossy = true;
+        }
+        return r;
+    });
+    if (!sifted) {
+        npend = base;
         return 2;
+    }
     int e = newinst(loc);
-    if (e == -1)
+    if (e == -1) {
+        npend = base;
         return 0;
+    }
     int top = levels();
     for (int j = 1; j <= top; j++)
         insts[e].bind[j] = inst[j];
     if (supporting) {
-        supt[e] = pendt;
-        supf[e] = pendf;
+        memcpy(supports[e], pend, sizeof(Support) * npend);
+        nsupports[e] = npend;
     }
+    npend = base;
     nextinst[e] = *list;
     *list = e;
     return 1;
@@ -416,16 +486,18 @@ int matchinsts(int a, int b, const Token &loc)
             return !instmatch(insts[x].bind, insts[y].bind, u) || insertinst(u, &result, loc) != 0;
         });
     } else {
-        // the merged record rests on what both rest on
+        // the merged record rests on what both rest on, support by support
         done = productlists<InstPool>(a, b, [&result, &loc](int x, int y) {
             int u[LEVELSLOTS];
             if (!instmatch(insts[x].bind, insts[y].bind, u))
                 return true;
-            pendt = supt[x] | supt[y];
-            pendf = supf[x] | supf[y];
+            npend = 0;
+            for (int i = 0; i < nsupports[x]; i++)
+                for (int j = 0; j < nsupports[y] && npend < MAXALTS; j++)
+                    addsupport(pend, &npend,
+                               {supports[x][i].t | supports[y][j].t, supports[x][i].f | supports[y][j].f});
             int made = insertinst(u, &result, loc);
-            pendt = 0;
-            pendf = 0;
+            npend = 0;
             return made != 0;
         });
     }
@@ -595,10 +667,8 @@ int eqinsts(int lkind, int lval, int rkind, int rval, const Token &loc)
             result = -1;
             break;
         }
-        if (supporting) { // rests on the classes alone
-            supt[e] = 0;
-            supf[e] = 0;
-        }
+        if (supporting) // rests on the classes alone
+            onesupport(e, {0, 0});
         int top = levels();
         for (int j = 1; j <= top; j++)
             insts[e].bind[j] = instarray[j];
@@ -653,6 +723,70 @@ static int falsebody(int n, int pos, const Token &loc)
     return result;
 }
 
+// For frombasics: by the index of a pattern's sign entry, the basic sentences
+// its walk does anything with (of its length, passing secondmay, or for an
+// equality pattern an equality, which it may match sides exchanged), read
+// once per check and table of basic sentences, from what secondmay reads of
+// each basic sentence; the others it would pass over.
+struct BasicShape {
+    int len;
+    bool second; // secondmay compares the entry after the head: kind, val
+    int kind, val;
+    bool equality;
+};
+static BasicShape bshapes[MAXBASICS];
+static int shapegen = 0, shapebas = -2;
+static evalset candof[CHECKSIZE];
+static int candgen[CHECKSIZE];
+static int candbas[CHECKSIZE];
+
+static void readshapes(int top)
+{
+    if (shapegen == checkgen && shapebas == basnbr)
+        return;
+    for (int k = 0; k <= top; k++) {
+        const BasicEntry &g = basics[k];
+        BasicShape &h = bshapes[k];
+        h.len = g.len;
+        h.second = g.start >= 0 && g.start + 1 < CHECKSIZE;
+        h.kind = h.second ? check[g.start + 1].kind : 0;
+        h.val = h.second ? check[g.start + 1].val : 0;
+        h.equality = g.start >= 0 && g.start + 2 < CHECKSIZE && check[g.start].kind == EQUALSY;
+    }
+    shapegen = checkgen;
+    shapebas = basnbr;
+}
+
+static evalset candidates(int pos, int top)
+{
+    evalset all = top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
+    if (!incheck)
+        return all;
+    if (candgen[pos] == checkgen && candbas[pos] == basnbr)
+        return candof[pos];
+    readshapes(top);
+    int len = check[pos].val;
+    bool eq = check[pos + 1].kind == EQUALSY;
+    bool second = len >= 3 && pos + 2 < CHECKSIZE;
+    int pkind = second ? check[pos + 2].kind : 0;
+    int pval = second ? check[pos + 2].val : 0;
+    evalset m = 0;
+    for (int k = 0; k <= top; k++) {
+        const BasicShape &h = bshapes[k];
+        if (h.len != len)
+            continue;
+        bool may = !second || !h.second ||
+                   (pkind != h.kind ? pkind == BOUND && h.kind == CONSTANT
+                                    : pkind != IDENT || pval == h.val);
+        if (may || (eq && h.equality))
+            m |= evalset(1) << k;
+    }
+    candof[pos] = m;
+    candgen[pos] = checkgen;
+    candbas[pos] = basnbr;
+    return m;
+}
+
 // The instances that give a pattern (an atom, an equality or a universal
 // sentence) a basic sentence to match, added to result: one marked with the
 // sign when the pattern must be true, with the other mark when it must be
@@ -663,7 +797,7 @@ static int frombasics(int f, int pos, int result, const Token &loc)
     int len = check[pos].val;
     int head = check[pos + 1].kind;
     int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
-    evalset cands = top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
+    evalset cands = candidates(pos, top);
     if (marksgiven) {
         evalset same = sign == MARKTRUE ? givent : sign == MARKFALSE ? givenf : 0;
         cands &= f == 0 ? same : (givent | givenf) & ~same;
@@ -676,8 +810,9 @@ static int frombasics(int f, int pos, int result, const Token &loc)
         if (!((g.mark == sign && f == 0) || (g.mark != sign && f == 1)))
             continue;
         if (supporting) {
-            pendt = g.mark == MARKTRUE ? evalset(1) << k : 0;
-            pendf = g.mark == MARKTRUE ? 0 : evalset(1) << k;
+            pend[0] = {g.mark == MARKTRUE ? evalset(1) << k : 0,
+                       g.mark == MARKTRUE ? 0 : evalset(1) << k};
+            npend = 1;
         }
         bool full = false;
         // instarray is cleared before each match that binds it (and only
@@ -694,10 +829,7 @@ static int frombasics(int f, int pos, int result, const Token &loc)
                 eqvar(check[pos + 3].kind, check[pos + 3].val, check[g.start + 1].val))
                 full = insertinst(instarray, &result, loc) == 0;
         }
-        if (supporting) {
-            pendt = 0;
-            pendf = 0;
-        }
+        npend = 0;
         if (full)
             return -1;
     }
@@ -723,10 +855,8 @@ static int trueconj(int n, int pos, int len, const Token &loc)
     if (n > CHECKSIZE - conjtop)
         return -1; // more components than the form has entries
     int result = newinst(loc);
-    if (result != -1 && supporting) { // the record every product starts from
-        supt[result] = 0;
-        supf[result] = 0;
-    }
+    if (result != -1 && supporting) // the record every product starts from
+        onesupport(result, {0, 0});
     if (result == -1 || n <= 0)
         return result;
     int *lists = conjlists + conjtop;
@@ -821,6 +951,7 @@ int gencontra(int start, const Token &loc)
     widened = false;
     exhausted = false;
     arraytouched = false;
+    lossy = false;
     lastresult = gwhenfalse(1, start + 1, loc);
     int found = lastresult != -1 ? 1 : 0;
     keptafter(key, found, depth, keepable && !widened && !exhausted);
@@ -834,13 +965,21 @@ void supportsearches(bool on)
     supporting = on;
 }
 
-bool lastsupport(evalset *t, evalset *f)
+int lastsupports(Support *out, int cap, bool *whole)
 {
-    if (!supporting || !instok(lastresult))
-        return false;
-    *t = supt[lastresult];
-    *f = supf[lastresult];
-    return true;
+    int n = 0;
+    *whole = false;
+    if (!supporting)
+        return 0;
+    bool all = !lossy;
+    for (int r = lastresult, seen = 0; instok(r) && seen < MAXINSTS; r = nextinst[r], seen++)
+        for (int i = 0; i < nsupports[r]; i++)
+            if (n < cap)
+                out[n++] = supports[r][i];
+            else
+                all = false;
+    *whole = all;
+    return n;
 }
 
 // The counts by type, read once per check: the entries of the list and the
@@ -904,10 +1043,10 @@ int allconsts()
 
 void resetinsts()
 {
-    memset(supt, 0, sizeof supt);
-    memset(supf, 0, sizeof supf);
-    pendt = 0;
-    pendf = 0;
+    memset(supports, 0, sizeof supports);
+    memset(nsupports, 0, sizeof nsupports);
+    npend = 0;
+    lossy = false;
     supporting = false;
     lastresult = -1;
     countgen = 0;
@@ -942,6 +1081,9 @@ void resetinsts()
     insthigh = 0;
     instlinked = false;
     typesfirst = true;
+    memset(candgen, 0, sizeof candgen);
+    shapegen = 0;
+    shapebas = -2;
     runs = 0;
     marksgiven = false;
     givent = 0;

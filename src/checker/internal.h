@@ -120,11 +120,21 @@ int allconsts();
 int distinctconsts(int type);
 // The basic sentences of the check that are equalities.
 evalset eqheadset();
-// After a gencontra call that searched and found an instance: the basic
-// sentences, by their marks, that the first record of its list rests on.
-// A search of the same sentence under the same classes, in an evaluation
-// that gives those sentences those marks, finds an instance too.
-bool lastsupport(evalset *t, evalset *f);
+// What an instance record rests on: basic sentences by their marks.
+struct Support {
+    evalset t, f; // marked true, marked false
+};
+constexpr int MAXALTS = 16; // the supports one record keeps
+// After a gencontra call that searched and found an instance: the supports
+// of the records of its list, the first record's first, at most cap of them
+// into out; their number.  A search of the same sentence under the same
+// classes, in an evaluation that gives the sentences of any one of them
+// those marks, finds an instance too.  *whole when they are all there and
+// the search dropped no record for a more general one of another binding:
+// then a search under the same classes and no other marks on what it reads
+// than those the call had, or fewer, finds instances only where it meets one
+// of them.
+int lastsupports(Support *out, int cap, bool *whole);
 // While on, each instance record made carries its support.
 void supportsearches(bool on);
 

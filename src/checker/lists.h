@@ -4,7 +4,9 @@
 // described by a struct of static members: size (its records), ok(i) (i is
 // a record of the pool), link(i) (the successor slot of record i), which(x,
 // y) (1 when x subsumes y, 2 when y subsumes x, 0 otherwise) and release(i)
-// (puts record i at the front of the free list).  Internal to the checker.
+// (puts record i at the front of the free list), and optionally absorb(x, y)
+// (x stays in a union where y, which x subsumes, is released).  Internal to
+// the checker.
 #pragma once
 
 namespace quor {
@@ -115,11 +117,15 @@ int unitelists(int a, int b)
                     b = ny;
                 else
                     Pool::link(prev) = ny;
+                if constexpr (requires { Pool::absorb(x, y); })
+                    Pool::absorb(x, y);
                 Pool::release(y);
                 y = ny;
                 continue;
             }
             if (r == 2) {
+                if constexpr (requires { Pool::absorb(y, x); })
+                    Pool::absorb(y, x);
                 Pool::release(x);
                 survives = 0;
                 break;
