@@ -737,20 +737,26 @@ int fastwalk(int G, evalset all, const Token &loc)
 }
 
 // Whether the tests close the evaluation tm, fm, or every one that gives
-// those marks and more, by what the cache knows.
-static bool knownclosed(KeyCache &kc, evalset tm, evalset fm)
+// those marks and more, by what the cache knows; the condition in *c.
+static bool knownclosed(KeyCache &kc, evalset tm, evalset fm, Closer *c)
 {
-    if ((fm & kc.eqclose) != 0)
+    if ((fm & kc.eqclose) != 0) {
+        *c = {0, fm & kc.eqclose & (~(fm & kc.eqclose) + 1)};
         return true;
-    for (evalset m = tm & kc.hascomp; m != 0; m &= m - 1)
-        if ((kc.comp[lowbit(m)] & fm) != 0)
+    }
+    for (evalset m = tm & kc.hascomp; m != 0; m &= m - 1) {
+        evalset both = kc.comp[lowbit(m)] & fm;
+        if (both != 0) {
+            *c = {m & (~m + 1), both & (~both + 1)};
             return true;
+        }
+    }
     for (int i = 0; i < kc.n; i++)
         if (covered(kc.c[i], tm, fm)) {
+            *c = kc.c[i];
             if (i > 0) { // the last one met first next time
-                Closer c = kc.c[i];
                 kc.c[i] = kc.c[i - 1];
-                kc.c[i - 1] = c;
+                kc.c[i - 1] = *c;
             }
             return true;
         }
@@ -763,7 +769,10 @@ static bool knownclosed(KeyCache &kc, evalset tm, evalset fm)
 // equalities, and so the classes, are known), a choice that what closes an
 // evaluation already closes closes every evaluation under it.  Whether
 // every evaluation is closed; which one is the first left open is no
-// question here (the literal walk answers it).
+// question here (the literal walk answers it).  The factors constrain basic
+// sentences of their own, so when the conditions that closed every
+// evaluation under one member of a factor read none of its sentences, they
+// close those under its other members alike, and the walk goes past them.
 struct ProductWalk {
     const Product *p;
     int order[MAXBASICS]; // the factors, those with equalities first
@@ -772,22 +781,37 @@ struct ProductWalk {
     const Token *loc;
 };
 
-static bool walkproduct(ProductWalk &w, int d, evalset t, evalset f)
+// Whether every evaluation under the choices t, f down to depth d is
+// closed; *used: the basic sentences the conditions that closed them read.
+// kc: the conditions of the true equalities, once known.
+static bool walkproduct(ProductWalk &w, int d, evalset t, evalset f, KeyCache *kc,
+                        evalset *used)
 {
     if (d >= w.known) {
         evalset fm = f & w.all;
         evalset tm = t & ~f & w.all;
-        KeyCache &kc = cachefor(tm & eqheads);
-        if (knownclosed(kc, tm, fm))
+        if (kc == nullptr)
+            kc = &cachefor(tm & eqheads);
+        Closer c;
+        if (knownclosed(*kc, tm, fm, &c) ||
+            (d == w.p->nfactors && searchcase(*kc, tm, fm, w.all, *w.loc, &c))) {
+            *used = c.t | c.f;
             return true;
-        if (d == w.p->nfactors) {
-            Closer c;
-            return searchcase(kc, tm, fm, w.all, *w.loc, &c);
         }
-    }
-    for (int e = w.p->factor[w.order[d]]; e >= 0 && e < MAXEVALS; e = nexteval[e])
-        if (!walkproduct(w, d + 1, t | evals[e].trueset, f | evals[e].falseset))
+        if (d == w.p->nfactors)
             return false;
+    }
+    int k = w.order[d];
+    evalset u = 0;
+    for (int e = w.p->factor[k]; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
+        evalset below = 0;
+        if (!walkproduct(w, d + 1, t | evals[e].trueset, f | evals[e].falseset, kc, &below))
+            return false;
+        u |= below;
+        if (d >= w.known && (below & w.p->bits[k]) == 0)
+            break; // the choice here was not read
+    }
+    *used = u;
     return true;
 }
 
@@ -807,10 +831,11 @@ bool productclosed(const Product &p, evalset all, const Token &loc)
         if ((p.bits[k] & eqheads) != 0)
             w.order[n++] = k;
     w.known = n;
-    for (int k = 0; k < p.nfactors; k++)
+    for (int k = p.nfactors - 1; k >= 0; k--)
         if ((p.bits[k] & eqheads) == 0)
             w.order[n++] = k;
-    bool closed = walkproduct(w, 0, p.t0, p.f0);
+    evalset used = 0;
+    bool closed = walkproduct(w, 0, p.t0, p.f0, nullptr, &used);
     supportsearches(false);
     return closed;
 }
