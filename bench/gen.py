@@ -43,8 +43,12 @@ that goes to the checker, as one push/pop query each) and OUTDIR/NAME.json
                its listing, and no change to the checker was measured on it
                before it was written.
 
-With --growth it writes instead splits1, splits3, ... splits9: the texts of
-wide with exactly that many splits cited in every statement (bench/growth.sh).
+With --growth it writes instead the growth series of bench/growth.sh, each
+text SHAPE_K with exactly K splits cited in every statement: wide_1 .. wide_9
+(K = 1, 3, 5, 7, 9) and wideb_K the same drawn with other seeds; never_K,
+widenever's sentences that never close a case beside K of its splits;
+twoconst_K, K/2 splits over each of two constants (K = 2, 4, 6, 8); and
+threeway_K, K three-way splits (K = 1 to 6).
 
 The seeds are fixed: the same texts come out on every run.
 """
@@ -793,13 +797,13 @@ def wide(only=None, seed=7):
     return d
 
 
-def widenever():
-    """wide's nine splits of one of two constants all cited, its closers,
-    and eight of nine universal sentences that never close a case, with
-    equality patterns over 180 constants."""
-    rng = random.Random(8)
+def widenever(only=None, seed=8):
+    """wide's nine splits of one of two constants all cited (or the first
+    only of them), its closers, and eight of nine universal sentences that
+    never close a case, with equality patterns over 180 constants."""
+    rng = random.Random(seed)
     d, cs, ds, _ = _wholedoc(2, 9, 2, many=178)
-    idx = list(range(1, 10))
+    idx = list(range(1, 10 if only is None else only + 1))
     closers = [(_closer(d, 'OA', 'A', idx, 'or'), _closer(d, 'NB', 'B', idx, '&')),
                (_closer(d, 'OB', 'B', idx, 'or'), _closer(d, 'NA', 'A', idx, '&'))]
     never = [_never(d, 'Q%d' % i, i, 'AB', i % 3) for i in range(1, 10)]
@@ -807,7 +811,7 @@ def widenever():
 
     def make():
         m = rng.randrange(len(cs))
-        refs = ds[m] + list(rng.choice(closers)) + rng.sample(never, 8)
+        refs = ds[m][:len(idx)] + list(rng.choice(closers)) + rng.sample(never, 8)
         rng.shuffle(refs)
         return atom('R', cs[m]), refs
 
@@ -815,10 +819,10 @@ def widenever():
     return d
 
 
-def twoconst():
-    """j splits over each of two constants (2j from 2 to 8 splits), the
-    conclusion R[c] & R[d], closed per constant as in wide."""
-    rng = random.Random(9)
+def twoconst(only=None, seed=9):
+    """j splits over each of two constants (2j from 2 to 8 splits, or only
+    j), the conclusion R[c] & R[d], closed per constant as in wide."""
+    rng = random.Random(seed)
     d, cs, ds, _ = _wholedoc(2, 4, 8)
     closers = {}
     for j in range(1, 5):
@@ -829,7 +833,7 @@ def twoconst():
 
     def make():
         m, n = rng.sample(range(len(cs)), 2)
-        j = rng.randint(1, 4)
+        j = rng.randint(1, 4) if only is None else only
         refs = ds[m][:j] + ds[n][:j] + list(rng.choice(closers[j]))
         rng.shuffle(refs)
         return conj(atom('R', cs[m]), atom('R', cs[n])), refs
@@ -838,10 +842,11 @@ def twoconst():
     return d
 
 
-def threeway():
+def threeway(only=None, seed=10):
     """k of six three-way splits A_i[c] or B_i[c] or C_i[c] cited (k from 1
-    to 6, up to 729 cases), closed by a disjunction over each side."""
-    rng = random.Random(10)
+    to 6, up to 729 cases, or only k), closed by a disjunction over each
+    side."""
+    rng = random.Random(seed)
     d, cs, ds, _ = _wholedoc(3, 6, 8)
     closers = {}
     for k in range(1, 7):
@@ -851,7 +856,7 @@ def threeway():
 
     def make():
         m = rng.randrange(len(cs))
-        k = rng.randint(1, 6)
+        k = rng.randint(1, 6) if only is None else only
         refs = ds[m][:k] + closers[k]
         rng.shuffle(refs)
         return atom('R', cs[m]), refs
@@ -955,8 +960,19 @@ KINDS = {'library': fitted_library, 'heavy': heavy, 'adversarial': adversarial, 
          'threenever': threenever}
 
 
-# For bench/growth.sh: wide with exactly k splits cited in every statement.
-GROWTH = {'splits%d' % k: (lambda k=k: wide(only=k, seed=20 + k)) for k in (1, 3, 5, 7, 9)}
+# For bench/growth.sh: series of texts with exactly k splits cited in every
+# statement, by shape.
+GROWTH = {}
+for _k in (1, 3, 5, 7, 9):
+    GROWTH['wide_%d' % _k] = lambda k=_k: wide(only=k, seed=20 + k)
+for _k in (1, 3, 5, 7, 9):
+    GROWTH['wideb_%d' % _k] = lambda k=_k: wide(only=k, seed=40 + k)
+for _k in (1, 3, 5, 7, 9):
+    GROWTH['never_%d' % _k] = lambda k=_k: widenever(only=k, seed=60 + k)
+for _k in (1, 2, 3, 4):
+    GROWTH['twoconst_%d' % (2 * _k)] = lambda k=_k: twoconst(only=k, seed=80 + k)
+for _k in range(1, 7):
+    GROWTH['threeway_%d' % _k] = lambda k=_k: threeway(only=k, seed=100 + k)
 
 
 def main():

@@ -1,27 +1,39 @@
 #!/bin/sh
-# Growth in the number of splits:  sh bench/growth.sh [RUNS]
+# Growth in the number of splits:  sh bench/growth.sh [RUNS [SHAPES]]
 # builds a release binary and the floor in $BENCH_DIR (default
-# /tmp/quorliand-bench), writes bench/gen.py's growth texts (the case splits
-# of its wide family with exactly 1, 3, 5, 7 and 9 splits cited in every
-# statement) and measures each as bench/run.sh does (bench/measure.py), then
-# gives each side's time per inference by the number of splits and its
-# growth from one split to nine.
+# /tmp/quorliand-bench), writes bench/gen.py's growth series (texts SHAPE_K
+# with exactly K splits cited in every statement: wide and wideb, the wide
+# family's splits of one constant drawn with two seeds; never, the same
+# beside sentences that never close a case over 180 constants; twoconst,
+# K/2 splits over each of two constants; threeway, three-way splits) and
+# measures each as bench/run.sh does (bench/measure.py), then gives for each
+# shape each side's time per inference by the number of splits and its
+# growth from the fewest splits to the most.  SHAPES (say "wide never")
+# measures those series alone.
 set -eu
 . "$(dirname "$0")/release.sh"
 release quorliand
 g++ -std=c++20 -O2 -Wall -Wextra -o "$dir/floor" "$here/floor.cpp"
+rm -rf "$dir/growth"
 python3 "$here/gen.py" "$dir/growth" --growth 2>/dev/null
+kinds=
+for shape in ${2:-wide wideb never twoconst threeway}; do
+  for f in "$dir/growth/${shape}"_*.in; do
+    k=$(basename "$f" .in)
+    kinds=${kinds:+$kinds,}$k
+  done
+done
 python3 "$here/measure.py" --bin "$dir/build/quorliand" --floor "$dir/floor" --dir "$dir/growth" \
-    --runs "${1:-11}" --kinds splits1,splits3,splits5,splits7,splits9 > "$dir/growth/measure.txt"
+    --runs "${1:-11}" --kinds "$kinds" > "$dir/growth/measure.txt"
 cat "$dir/growth/measure.txt"
 python3 - "$dir/growth/measure.txt" <<'PY'
 import re, sys
 per = {}
 kind = None
 for line in open(sys.argv[1]):
-    m = re.match(r'== splits(\d+):', line)
+    m = re.match(r'== (\w+)_(\d+):', line)
     if m:
-        kind = int(m.group(1))
+        kind = (m.group(1), int(m.group(2)))
     m = re.search(r'per inference, .*: quorliand ([0-9.]+) us', line)
     if m:
         per.setdefault(kind, {})['quorliand'] = float(m.group(1))
@@ -29,10 +41,13 @@ for line in open(sys.argv[1]):
     if m:
         per.setdefault(kind, {})[m.group(1)] = float(m.group(2))
 sides = ['quorliand', 'z3', 'cvc5']
-print('per inference by splits cited: ' + '  '.join('%s' % s for s in sides))
-for k in sorted(per):
-    print('  %d: ' % k + '  '.join('%.2f us' % per[k][s] if s in per[k] else '-' for s in sides))
-lo, hi = min(per), max(per)
-print('growth from %d to %d splits: ' % (lo, hi) + ', '.join(
-    '%s %.2fx' % (s, per[hi][s] / per[lo][s]) for s in sides if s in per[lo] and s in per[hi]))
+for shape in dict.fromkeys(s for s, _ in per):
+    ks = sorted(k for s, k in per if s == shape)
+    print('%s, per inference by splits cited: %s' % (shape, '  '.join(sides)))
+    for k in ks:
+        print('  %d: ' % k + '  '.join('%.2f us' % per[shape, k][s] if s in per[shape, k] else '-'
+                                       for s in sides))
+    lo, hi = per[shape, ks[0]], per[shape, ks[-1]]
+    print('  growth from %d to %d splits: ' % (ks[0], ks[-1]) + ', '.join(
+        '%s %.2fx' % (s, hi[s] / lo[s]) for s in sides if s in lo and s in hi))
 PY
