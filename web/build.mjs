@@ -99,6 +99,7 @@ async function bundle(entry) {
   return r.outputFiles[0].text;
 }
 
+const boot = await bundle("boot.js");
 const main = await bundle("main.js");
 const worker = fs.readFileSync(path.join(wasmdir, "quorweb.js"), "utf8") + "\n" + (await bundle("worker.js"));
 const wasm = fs.readFileSync(path.join(wasmdir, "quorweb.wasm"));
@@ -118,17 +119,21 @@ fs.mkdirSync(outdir, { recursive: true });
 fs.writeFileSync(path.join(outdir, "main.js"), main);
 fs.writeFileSync(path.join(outdir, "worker.js"), worker);
 fs.writeFileSync(path.join(outdir, "quorweb.wasm"), wasm);
+// boot.js runs from the head, so that the module and the worker start
+// while the rest of the page is read
+const bootScript = "<script>" + inlinable(boot) + "</script>";
 fs.writeFileSync(
   path.join(outdir, "index.html"),
-  page.replace("<!--style-->", style).replace("<!--scripts-->", '<script src="main.js"></script>'),
+  page.replace("<!--style-->", style).replace("<!--boot-->", () => bootScript).replace("<!--scripts-->", '<script src="main.js"></script>'),
 );
-const single = [
-  // deflated, which the page unpacks with the browser's DecompressionStream:
+const singleBoot = [
+  // deflated, which boot.js unpacks with the browser's DecompressionStream:
   // base64 of the module itself would not compress as well
   '<script type="text/plain" id="wasm-src" data-deflate-raw>' + zlib.deflateRawSync(wasm, { level: 9 }).toString("base64") + "</script>",
   '<script type="text/plain" id="worker-src">' + inlinable(worker) + "</script>",
-  "<script>" + inlinable(main) + "</script>",
+  bootScript,
 ].join("\n");
+const single = "<script>" + inlinable(main) + "</script>";
 fs.writeFileSync(
   path.join(outdir, "reference.html"),
   fs.readFileSync(path.join(here, "reference.html"), "utf8").replace("<!--style-->", style).replace("<!--reference-->", () => article),
@@ -140,4 +145,7 @@ const view =
   '<main class="reference">' +
   article.replace(/href="index\.html#/g, 'href="#') +
   "</main>\n</div>\n";
-fs.writeFileSync(path.join(outdir, "quorliand.html"), page.replace("<!--style-->", style).replace("<!--scripts-->", () => view + single));
+fs.writeFileSync(
+  path.join(outdir, "quorliand.html"),
+  page.replace("<!--style-->", style).replace("<!--boot-->", () => singleBoot).replace("<!--scripts-->", () => view + single),
+);

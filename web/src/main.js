@@ -13,7 +13,7 @@ import { bracketMatching } from "@codemirror/language";
 import { quorLanguage, quorHighlight, quorTheme } from "./lang.js";
 import { docpos, thesisat } from "./thesis.js";
 import { displaycolumn, decodeeach } from "./columns.js";
-import { encodeBytes, fragmentBytes, shareFragment, isShareFragment, inflate } from "./share.js";
+import { encodeBytes, fragmentBytes, shareFragment, isShareFragment } from "./share.js";
 import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
 import { errorindex } from "./errorindex.js";
@@ -26,11 +26,14 @@ const encoder = new TextEncoder();
 // A check running longer than this is abandoned for a newer text: the
 // worker is ended and a new one started.
 const PATIENCE_MS = 150;
+// The longest the page waits for its first worker to start before it makes
+// the editor.
+const START_WAIT_MS = 50;
 
 const state = {
   worker: null,
-  module: null,
   ready: false,
+  unloaded: null, // why the module could not be had
   busy: null, // {id, started}
   pending: null, // the newest text not yet sent: {id, bytes}
   nextid: 1,
@@ -66,50 +69,28 @@ window.quorPlayground = state;
 
 // --- the checker thread
 
-function workerUrl() {
-  const inline = $("worker-src");
-  if (!inline) return "worker.js";
-  return URL.createObjectURL(new Blob([inline.textContent], { type: "text/javascript" }));
-}
-
-async function compileModule() {
-  const inline = $("wasm-src");
-  if (inline) {
-    const bin = atob(inline.textContent.trim());
-    const bytes = new Uint8Array(bin.length);
-    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-    return WebAssembly.compile(inline.hasAttribute("data-deflate-raw") ? await inflate(bytes, Infinity) : bytes);
-  }
-  const resp = fetch("quorweb.wasm");
-  if (WebAssembly.compileStreaming) {
-    try {
-      return await WebAssembly.compileStreaming(resp);
-    } catch (e) {
-      // a server without the wasm type: compile from the bytes
-    }
-  }
-  return WebAssembly.compile(await (await fetch("quorweb.wasm")).arrayBuffer());
-}
-
-let url = null;
+// The module and the first worker were started by boot.js, in the page's
+// head.
+const boot = self.quorBoot;
 
 function startWorker() {
   if (state.worker) state.worker.terminate();
   state.ready = false;
   state.busy = null;
-  if (!url) url = workerUrl();
-  const w = new Worker(url);
-  w.onmessage = (ev) => onworker(w, ev.data);
-  w.onerror = (ev) => {
-    ev.preventDefault();
-    if (w !== state.worker) return;
-    showproblem("The checker stopped: " + (ev.message || "unknown error"));
-    settle();
-    // a worker that had started gets a successor; one that never started
-    // would fail again
-    if (state.ready) startWorker();
-  };
-  w.postMessage({ module: state.module });
+  const w = boot.worker();
+  boot.listen(
+    w,
+    (ev) => onworker(w, ev.data),
+    (ev) => {
+      ev.preventDefault();
+      if (w !== state.worker) return;
+      showproblem("The checker stopped: " + (ev.message || "unknown error"));
+      settle();
+      // a worker that had started gets a successor; one that never started
+      // would fail again
+      if (state.ready) startWorker();
+    },
+  );
   state.worker = w;
 }
 
@@ -123,6 +104,11 @@ function onworker(w, msg) {
   }
   if (msg.ready) {
     state.ready = true;
+    // a text sent while the worker started is checked from now
+    if (state.busy) {
+      state.busy.started = performance.now();
+      if (state.pending) patience();
+    }
     pump();
     return;
   }
@@ -147,11 +133,14 @@ function onworker(w, msg) {
   pump();
 }
 
+// Sends the newest text when no check runs.  A worker still starting holds
+// it until its module has come, so that the first check need not wait for
+// the page to hear that the worker is ready.
 function pump() {
-  if (!state.ready || state.busy || !state.pending) return;
+  if (!state.worker || state.busy || !state.pending) return;
   const p = state.pending;
   state.pending = null;
-  state.busy = { id: p.id, started: performance.now() };
+  state.busy = { id: p.id, started: state.ready ? performance.now() : null };
   state.worker.postMessage({ id: p.id, bytes: p.bytes, suggest: !!p.suggest });
   clearTimeout(state.timer);
 }
@@ -163,13 +152,21 @@ function request(bytes, suggest = false) {
   state.latest = id;
   state.pending = { id, bytes, suggest };
   // the verdict shown stays, marked as not yet that of the text
+  if (state.unloaded) return;
   if (state.result) $("verdict").dataset.stale = "";
   else setverdict("checking", "Checking…");
   if (!state.busy) {
     pump();
     return;
   }
+  patience();
+}
+
+// A check that has run long while a newer text waits is abandoned (the
+// worker is restarted); one whose worker is still starting is not.
+function patience() {
   clearTimeout(state.timer);
+  if (state.busy.started === null) return;
   const waited = performance.now() - state.busy.started;
   const restart = () => {
     if (state.busy && state.pending) {
@@ -194,7 +191,7 @@ function showproblem(text) {
   setverdict("problem", text);
   $("listing").textContent = "";
   state.listingBytes = null;
-  view.dispatch(setDiagnostics(view.state, []));
+  if (view) view.dispatch(setDiagnostics(view.state, []));
   $("download").disabled = true;
 }
 
@@ -418,48 +415,55 @@ function textbytes() {
 
 const editable = new Compartment();
 
-const view = new EditorView({
-  parent: $("editor"),
-  state: EditorState.create({
-    doc: "",
-    extensions: [
-      EditorState.lineSeparator.of("\n"),
-      lineNumbers(),
-      highlightSpecialChars(),
-      undoHistory(),
-      drawSelection(),
-      bracketMatching(),
-      highlightActiveLine(),
-      highlightSelectionMatches(),
-      lintGutter(),
-      quorLanguage,
-      quorHighlight,
-      quorTheme,
-      keywordhover,
-      EditorView.lineWrapping,
-      // tooltips stay inside the editor, clear of the lists beside it: no
-      // wider than it, and placed within it
-      tooltips({ tooltipSpace: (v) => v.dom.getBoundingClientRect() }),
-      EditorView.updateListener.of((u) => {
-        if (u.geometryChanged) u.view.dom.style.setProperty("--editor-width", u.view.dom.clientWidth + "px");
-      }),
-      editable.of([]),
-      EditorView.contentAttributes.of({ "aria-label": "Text to check", tabindex: "0" }),
-      keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap, indentWithTab]),
-      EditorView.updateListener.of((u) => {
-        if (u.docChanged && !loading) {
-          state.exact = null;
-          $("example").value = "";
-          setnotice("");
-          edited();
-          request(textbytes());
-        } else if (u.selectionSet) {
-          showthesis();
-        }
-      }),
-    ],
-  }),
-});
+// The editor, made with the first text the page loads (load()), so that
+// the text's check is sent before it.
+let view = null;
+
+function makeview(doc) {
+  view = new EditorView({
+    parent: $("editor"),
+    state: EditorState.create({
+      doc,
+      extensions: [
+        EditorState.lineSeparator.of("\n"),
+        lineNumbers(),
+        highlightSpecialChars(),
+        undoHistory(),
+        drawSelection(),
+        bracketMatching(),
+        highlightActiveLine(),
+        highlightSelectionMatches(),
+        lintGutter(),
+        quorLanguage,
+        quorHighlight,
+        quorTheme,
+        keywordhover,
+        EditorView.lineWrapping,
+        // tooltips stay inside the editor, clear of the lists beside it: no
+        // wider than it, and placed within it
+        tooltips({ tooltipSpace: (v) => v.dom.getBoundingClientRect() }),
+        EditorView.updateListener.of((u) => {
+          if (u.geometryChanged) u.view.dom.style.setProperty("--editor-width", u.view.dom.clientWidth + "px");
+        }),
+        editable.of([]),
+        EditorView.contentAttributes.of({ "aria-label": "Text to check", tabindex: "0" }),
+        keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...lintKeymap, indentWithTab]),
+        EditorView.updateListener.of((u) => {
+          if (u.docChanged && !loading) {
+            state.exact = null;
+            $("example").value = "";
+            setnotice("");
+            edited();
+            request(textbytes());
+          } else if (u.selectionSet) {
+            showthesis();
+          }
+        }),
+      ],
+    }),
+  });
+  state.view = view;
+}
 
 // Replaces the editor's text with `bytes`; a text that is not valid UTF-8
 // is checked as it is, and shown with replacement characters.
@@ -489,13 +493,17 @@ function load(bytes, note = "", as = {}) {
     text = decodeeach(bytes);
     exact = bytes;
   }
+  state.exact = exact;
+  // the check goes first, and runs while the editor takes the text (the
+  // bytes are those textbytes() gives after it)
+  request(exact || encoder.encode(text));
   loading = true;
   try {
-    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    if (view) view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    else makeview(text);
   } finally {
     loading = false;
   }
-  state.exact = exact;
   current = { name: as.name || "", origin: as.origin || "", entry: as.entry || null, edited: !!as.edited };
   const replaced = before.edited && before.kept && before.text !== text && before.origin !== "lesson" && before.entry !== current.entry;
   setnotice(
@@ -511,7 +519,6 @@ function load(bytes, note = "", as = {}) {
   current.text = text;
   flushkeep(true);
   fillrecent();
-  request(textbytes());
 }
 
 // --- keeping the text
@@ -526,6 +533,7 @@ function flushkeep(now = false) {
   if (!keeptimer && !now) return;
   clearTimeout(keeptimer);
   keeptimer = 0;
+  if (!view) return;
   current.text = view.state.doc.toString();
   const { kept, ...rec } = current;
   current.kept = keep(rec);
@@ -692,22 +700,32 @@ state.time = (bytes, runs) =>
 
 // The share link's text of bytes, for scripts and tests.
 state.encode = (bytes) => encodeBytes(bytes);
-state.view = view;
 state.load = load;
 
 async function main() {
   fillexamples();
   setverdict("checking", "Starting the checker…");
-  try {
-    state.module = await compileModule();
-  } catch (e) {
-    showproblem("The checker could not be loaded: " + e);
-    return;
-  }
+  boot.module.catch((e) => {
+    state.unloaded = "The checker could not be loaded: " + e;
+    showproblem(state.unloaded);
+  });
+  // the first worker takes texts while it starts
   startWorker();
+  // The browser starts a worker through this thread: it is left idle until
+  // the first one runs (or a little while), so that the worker does not
+  // wait for the editor to be made.
+  await Promise.race([boot.running, new Promise((resolve) => setTimeout(resolve, START_WAIT_MS))]);
   fillrecent();
   starttour(state);
   startviews();
+  await openfirst();
+  // each way there loads a text, and the editor with it
+  if (!view) makeview("");
+}
+
+// The first text: the link's, the lesson's, the tab's kept text or the
+// first example.
+async function openfirst() {
   const k = keptText();
   // a link opened over an edited text keeps both
   if (k) current = { ...k, kept: true };

@@ -1,10 +1,16 @@
 // The page's checker thread.  It follows the WebAssembly glue (createQuor)
-// in the same script.  The page posts the compiled module first, then texts
-// as UTF-8 bytes; each answer is the check's JSON record and its time.
+// in the same script.  The page posts the module first: the first worker
+// is told where it is (the site's address, or the single file's base64 of
+// it), compiles it and hands it back; the workers after it are given it
+// compiled.  Then come texts as UTF-8 bytes; each answer is the check's JSON
+// record and its time.
 /* global createQuor */
 
 let quor = null;
 const waiting = [];
+
+// the page waits for this before it makes its editor (boot.js)
+postMessage({ started: true });
 
 function check(msg) {
   const bytes = msg.bytes;
@@ -48,6 +54,45 @@ function time(msg) {
   postMessage({ id: msg.id, times, status });
 }
 
+function start(module) {
+  createQuor({
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(module, imports).then((inst) => done(inst));
+      return {};
+    },
+  }).then((m) => {
+    quor = m;
+    postMessage({ ready: true });
+    while (waiting.length) run(waiting.shift());
+  }, (e) => postMessage({ fatal: "The checker could not start: " + e }));
+}
+
+async function fetchModule(url) {
+  if (WebAssembly.compileStreaming) {
+    try {
+      return await WebAssembly.compileStreaming(fetch(url));
+    } catch (e) {
+      // a server without the wasm type: compile from the bytes
+    }
+  }
+  return WebAssembly.compile(await (await fetch(url)).arrayBuffer());
+}
+
+// The single file's module: base64 of its bytes, deflated or not.
+async function unpack(text, deflated) {
+  let bytes;
+  if (Uint8Array.fromBase64) bytes = Uint8Array.fromBase64(text);
+  else {
+    const bin = atob(text);
+    bytes = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+  }
+  if (!deflated) return WebAssembly.compile(bytes);
+  const body = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  if (WebAssembly.compileStreaming) return WebAssembly.compileStreaming(new Response(body, { headers: { "Content-Type": "application/wasm" } }));
+  return WebAssembly.compile(await new Response(body).arrayBuffer());
+}
+
 onmessage = (ev) => {
   const msg = ev.data;
   if (msg.runs && quor) {
@@ -55,16 +100,17 @@ onmessage = (ev) => {
     return;
   }
   if (msg.module) {
-    createQuor({
-      instantiateWasm(imports, done) {
-        WebAssembly.instantiate(msg.module, imports).then((inst) => done(inst));
-        return {};
+    start(msg.module);
+    return;
+  }
+  if (msg.fetch || msg.packed !== undefined) {
+    (msg.fetch ? fetchModule(msg.fetch) : unpack(msg.packed, msg.deflated)).then(
+      (module) => {
+        postMessage({ compiled: module });
+        start(module);
       },
-    }).then((m) => {
-      quor = m;
-      postMessage({ ready: true });
-      while (waiting.length) run(waiting.shift());
-    }, (e) => postMessage({ fatal: "The checker could not start: " + e }));
+      (e) => postMessage({ uncompiled: String(e) }),
+    );
     return;
   }
   if (quor) run(msg);

@@ -8,6 +8,7 @@
 import puppeteer from "puppeteer-core";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import zlib from "node:zlib";
@@ -278,6 +279,26 @@ const offline = await open(pathToFileURL(path.join(site, "quorliand.html")).href
 }
 await offline.close();
 console.log("single file: works from file://");
+
+// a module that does not compile is said so, and the verdict stays so
+// (the first text is handed to the worker before its module is known)
+{
+  const broken = fs.mkdtempSync(path.join(os.tmpdir(), "quorweb-"));
+  for (const f of ["index.html", "main.js", "worker.js"]) fs.copyFileSync(path.join(site, f), path.join(broken, f));
+  fs.writeFileSync(path.join(broken, "quorweb.wasm"), "not a module");
+  const s = await serve(broken);
+  const p = await browser.newPage();
+  await p.goto(s.base + "index.html");
+  const said = await p
+    .waitForFunction(() => document.getElementById("verdict").dataset.kind === "problem" && document.getElementById("verdict").textContent, { timeout: 20000 })
+    .then((h) => h.jsonValue(), (e) => String(e));
+  await new Promise((r) => setTimeout(r, 300));
+  const after = await p.evaluate(() => document.getElementById("verdict").textContent);
+  check(String(said).startsWith("The checker could not be loaded") && after === said, "a module that does not compile: the page says so", `${said} / ${after}`);
+  await p.close();
+  s.server.close();
+  fs.rmSync(broken, { recursive: true });
+}
 // a page in the background gets no animation frames, which the editor's
 // tooltips wait for
 await page.bringToFront();
