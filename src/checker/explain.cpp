@@ -68,6 +68,57 @@ void addbasic(Note &n, int k)
     add(n, buf);
 }
 
+// A case note longer than this names its universal sentences by where
+// they stand, the longest first, until it is no longer or none is left.
+constexpr size_t LONGNOTE = 300;
+
+// The universal basic sentences of a case by where they stand
+// (places.cpp), worked out once for a note: each one's name, whether that
+// names its negation, and the characters the name saves (0 where it cannot
+// be named so, its name is no shorter, or it is the statement and nothing
+// is cited, which the note says already).
+struct Places {
+    std::string name[MAXBASICS];
+    bool negated[MAXBASICS];
+    int gain[MAXBASICS];
+};
+
+void findplaces(Places &p, evalset set, bool cited)
+{
+    for (int k = 0; k < MAXBASICS; k++) {
+        p.negated[k] = false;
+        p.gain[k] = 0;
+    }
+    for (evalset m = set; m != 0; m &= m - 1) {
+        int k = __builtin_ctz(m);
+        int at = basics[k].start;
+        if (at < 0 || at >= CHECKSIZE || check[at].kind != FORSY)
+            continue;
+        int j = origin[at];
+        char buf[PRINTSIZE];
+        int len = printsnt(bsnt + j, nextfree - j, buf, PRINTSIZE) + 2;
+        if (!universalplace(j, p.name[k], &p.negated[k]) || (!cited && p.name[k] == "the statement"))
+            continue;
+        int gain = len - static_cast<int>(p.name[k].size());
+        p.gain[k] = gain > 0 ? gain : 0;
+    }
+}
+
+// Of the universal sentences in set, the one whose name saves most, -1
+// when none can be named shorter.
+int longestplaceable(const Places &p, evalset set)
+{
+    int best = -1, most = 0;
+    for (evalset m = set; m != 0; m &= m - 1) {
+        int k = __builtin_ctz(m);
+        if (p.gain[k] > most) {
+            best = k;
+            most = p.gain[k];
+        }
+    }
+    return best;
+}
+
 void addconstant(Note &n, int c)
 {
     char buf[PRINTSIZE];
@@ -152,6 +203,7 @@ struct Reading {
     int open;
     int bound;
     int bind[MAXCHAIN + 1];
+    bool whole; // universal sentences as written: met entry by entry, never read inside
 };
 
 // The class of a term read, -1 for a variable not stood for.
@@ -170,6 +222,12 @@ int termroot(const CaseRead &r, const Reading &d, const CheckEntry &t)
 // basic sentence's own one of its depth.
 bool sameat(const CaseRead &r, const Reading &d, int g, int h, int len)
 {
+    if (d.whole && check[h].kind == FORSY) {
+        for (int j = 0; j + 1 < len; j++)
+            if (check[g + j].kind != check[h + j].kind || check[g + j].val != check[h + j].val)
+                return false;
+        return true;
+    }
     for (int j = 0; j + 1 < len; j++) {
         const CheckEntry &q = check[g + j];
         const CheckEntry &p = check[h + j];
@@ -214,7 +272,7 @@ int valueat(const CaseRead &r, int pos, const Reading &d, int depth)
             if ((a.kind == b.kind && a.val == b.val) || (ra >= 0 && ra == termroot(r, d, b)))
                 v = 1;
         }
-        if (v < 0 && head == FORSY) {
+        if (v < 0 && head == FORSY && !d.whole) {
             Reading inner = d;
             inner.open++;
             v = valueat(r, pos + 2, inner, depth + 1);
@@ -377,6 +435,44 @@ bool casefits(CaseRead &r)
     return true;
 }
 
+// The literals of a case the copied sentences need (count of them, the
+// cited ones and the negated statement): each one outside fixed left out
+// while they all stay true without it, in every way of filling in what
+// the case leaves open, each universal sentence taken as written.
+void cutcase(evalset *tm, evalset *fm, evalset fixed, int count)
+{
+    auto alltrue = [count](CaseRead &r) {
+        readclasses(r);
+        Reading whole{};
+        whole.whole = true;
+        int c = 0;
+        for (int k = 0; k < count; k++) {
+            if (c < 0 || c >= CHECKSIZE || check[c].val < 2 || valueat(r, c, whole, 0) != 1)
+                return false;
+            c += check[c].val;
+        }
+        return true;
+    };
+    CaseRead r;
+    r.top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
+    r.tm = *tm;
+    r.fm = *fm;
+    if (!alltrue(r))
+        return; // read otherwise than here: shown whole
+    for (evalset m = (*tm | *fm) & ~fixed; m != 0; m &= m - 1) {
+        evalset bit = m & (~m + 1);
+        CaseRead t = r;
+        t.tm &= ~bit;
+        t.fm &= ~bit;
+        if (alltrue(t)) {
+            r.tm = t.tm;
+            r.fm = t.fm;
+        }
+    }
+    *tm = r.tm;
+    *fm = r.fm;
+}
+
 } // namespace
 
 int doubtfulcase(int e)
@@ -423,58 +519,84 @@ void explaincase(int e, int cited, int entry)
             check[h + 2].kind == CONSTANT)
             eqs |= evalset(1) << k;
     }
-    Note n{};
-    evalset shown = (tm | fm) & ~eqs;
+    // the classes are those of the whole case, its literals those it needs
     int named[MAXNAMED];
     int cnt = constantsof(tm | fm, named);
+    int copied = 1; // the sentences the check copied: the statement, and the cited ones
+    for (int i = 1; i <= MAXREFS && labels[i] != -1; i++)
+        copied += labels[i] >= 1 && labels[i] <= MAXSNTS ? 1 : 0;
+    cutcase(&tm, &fm, eqs, copied);
+    evalset shown = (tm | fm) & ~eqs;
     bool classes = false;
     for (int i = 0; i < cnt && !classes; i++)
         for (int j = 0; j < i && !classes; j++)
             classes = sameclass(named[i], named[j]);
-    if (shown == 0 && !classes) {
-        add(n, "with no basic sentence true or false");
-    } else {
-        add(n, "in the case where ");
-        for (evalset m = shown; m != 0; m &= m - 1) {
-            int k = __builtin_ctz(m);
-            bool compound = check[basics[k].start].kind == FORSY;
-            add(n, compound ? "(" : "");
-            addbasic(n, k);
-            add(n, compound ? ")" : "");
-            add(n, (tm >> k) & 1 ? " is true" : " is false");
-            evalset rest = m & (m - 1);
-            if (rest != 0)
-                add(n, (rest & (rest - 1)) == 0 ? " and " : ", ");
-        }
-        if (classes) {
-            add(n, shown != 0 ? " (and " : "");
-            bool firstclass = true;
-            for (int i = 0; i < cnt; i++) {
-                bool lead = true; // the first of its class among the named
-                for (int j = 0; j < i && lead; j++)
-                    lead = !sameclass(named[i], named[j]);
-                bool more = false;
-                for (int j = i + 1; j < cnt && !more; j++)
-                    more = sameclass(named[i], named[j]);
-                if (!lead || !more)
-                    continue;
-                if (!firstclass)
-                    add(n, ", ");
-                firstclass = false;
-                addconstant(n, named[i]);
-                for (int j = i + 1; j < cnt; j++) {
-                    if (!sameclass(named[i], named[j]))
-                        continue;
-                    add(n, " = ");
-                    addconstant(n, named[j]);
+    // the case, its long universal sentences named where they stand
+    Places places;
+    findplaces(places, shown, cited > 0);
+    auto compose = [&](Note &n, evalset placed) {
+        if (shown == 0 && !classes) {
+            add(n, "with no basic sentence true or false");
+        } else {
+            add(n, "in the case where ");
+            for (evalset m = shown; m != 0; m &= m - 1) {
+                int k = __builtin_ctz(m);
+                bool compound = check[basics[k].start].kind == FORSY;
+                bool truth = ((tm >> k) & 1) != 0;
+                if (compound && ((placed >> k) & 1) != 0) {
+                    add(n, places.name[k].c_str());
+                    truth = truth != places.negated[k];
+                } else {
+                    add(n, compound ? "(" : "");
+                    addbasic(n, k);
+                    add(n, compound ? ")" : "");
                 }
+                add(n, truth ? " is true" : " is false");
+                evalset rest = m & (m - 1);
+                if (rest != 0)
+                    add(n, (rest & (rest - 1)) == 0 ? " and " : ", ");
             }
-            if (shown != 0)
-                add(n, ")");
+            if (classes) {
+                add(n, shown != 0 ? " (and " : "");
+                bool firstclass = true;
+                for (int i = 0; i < cnt; i++) {
+                    bool lead = true; // the first of its class among the named
+                    for (int j = 0; j < i && lead; j++)
+                        lead = !sameclass(named[i], named[j]);
+                    bool more = false;
+                    for (int j = i + 1; j < cnt && !more; j++)
+                        more = sameclass(named[i], named[j]);
+                    if (!lead || !more)
+                        continue;
+                    if (!firstclass)
+                        add(n, ", ");
+                    firstclass = false;
+                    addconstant(n, named[i]);
+                    for (int j = i + 1; j < cnt; j++) {
+                        if (!sameclass(named[i], named[j]))
+                            continue;
+                        add(n, " = ");
+                        addconstant(n, named[j]);
+                    }
+                }
+                if (shown != 0)
+                    add(n, ")");
+            }
         }
+        add(n, cited > 0 ? ", the cited sentences do not lead to a contradiction"
+                         : ", the statement is false and no sentence is cited against it");
+    };
+    Note n{};
+    evalset placed = 0;
+    compose(n, placed);
+    while (n.text.size() > LONGNOTE) {
+        int k = longestplaceable(places, shown & ~placed);
+        if (k < 0)
+            break;
+        placed |= evalset(1) << k;
+        n = Note{};
+        compose(n, placed);
     }
-    add(n, cited > 0 ? ", the cited sentences do not lead to a contradiction"
-                     : ", the statement is false and no sentence is cited against it");
     // what the checker does not do with the universal sentences of the case
     evalset forfalse = 0, fortrue = 0;
     for (evalset m = tm | fm; m != 0; m &= m - 1) {

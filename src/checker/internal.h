@@ -181,6 +181,11 @@ void resetinsts();
 // Explains the "Not accepted" of entry `entry` (a number recorded() gave):
 // e is the evaluation that survived, cited the number of cited sentences.
 void explaincase(int e, int cited, int entry);
+// How a note names the universal sentence at store item j by where it
+// stands (places.cpp): a cited sentence by its label and line, the
+// statement, or one inside them by its quantifiers; *negated when the
+// sentence named is its negation.  False where it is to be printed whole.
+bool universalplace(int j, std::string &out, bool *negated);
 // The universal sentences false in the case of evaluation e, and
 // IMPOSSIBLE more when what its universal sentences tell rules the case
 // out (casefits in explain.cpp: an instance of a true one at the check's

@@ -30,7 +30,7 @@ CASE_ENDS = (", the cited sentences do not lead to a contradiction",
 INSTANCES = "the universal sentences true in this case were instantiated"
 MAX_INSTANCES = 40  # instances put to z3 per true universal sentence
 
-TOKEN = re.compile(r"\s*(<>|[\[\](),=&]|[A-Za-z_][A-Za-z0-9_]*'*)")
+TOKEN = re.compile(r"\s*(<>|\.\.\.|[\[\](),=&]|[A-Za-z_][A-Za-z0-9_]*'*|[0-9]+)")
 KEYWORDS = {"for", "ex", "being", "holds", "st", "not", "or", "implies",
             "iff", "contradiction", "is", "true", "false", "and"}
 
@@ -181,8 +181,11 @@ def types_of(args, v, scope):
 
 def resolve(f, v, scope=()):
     """Predicate names of f as the vocabulary's keys (a name used with two
-    signatures is two predicates, told apart by the argument types)."""
+    signatures is two predicates, told apart by the argument types); a
+    sentence a place names has them already."""
     k = f[0]
+    if k == 'placed':
+        return f[1]
     if k == 'atom':
         ts = types_of(f[2], v, scope)
         keys = [p for p, pts in v.preds.items()
@@ -323,7 +326,107 @@ def instances(x, consts):
     return out
 
 
-def parse_case(note, v):
+class Misleading(Exception):
+    pass
+
+
+def universal_parts(f):
+    """The universal sentences a check takes as basic sentences of f
+    (through its connectives), each as the formula whose core is the
+    universal sentence: an existential one negated."""
+    k = f[0]
+    if k == 'not':
+        return universal_parts(f[1])
+    if k in ('and', 'or', 'imp', 'iff'):
+        return universal_parts(f[1]) + universal_parts(f[2])
+    if k in ('all', 'allst'):
+        return [f]
+    if k == 'ex':
+        return [('not', f)]
+    return []
+
+
+def binder_chain(f):
+    """The quantified variables a universal part begins with, as the
+    checker writes them in one `for`: a universal quantifier's body that
+    is one joined, and an existential one's that is one."""
+    g = f[1] if f[0] == 'not' else f
+    out = list(g[1])
+    while (g[0] == 'all' and g[2][0] in ('all', 'allst')) or \
+            (g[0] == 'ex' and g[2][0] == 'ex'):
+        g = g[2]
+        out += list(g[1])
+    return tuple(out)
+
+
+ORDINALS = ("first", "second", "third", "fourth", "fifth", "sixth", "seventh",
+            "eighth", "ninth", "tenth")
+
+
+class Places:
+    """The sentences a note names by where they stand: a cited one by its
+    label and line, the statement, and a universal sentence inside one of
+    them by its quantified variables, and where others begin with them too,
+    by its place among those ("the second (for x being T holds ...)")."""
+
+    def __init__(self, pool, refs, lines, checked):
+        self.pool, self.refs, self.lines = pool, refs, lines
+        self.checked = checked
+
+    def where(self, r):
+        if r.peek() == "the":
+            r.take()
+            r.take("statement")
+            return ('placed', self.checked)
+        label = r.take()
+        r.take("(")
+        r.take("line")
+        line = int(r.take())
+        r.take(")")
+        if label not in self.refs or self.lines.get(label) != line:
+            raise Misleading("%s (line %d)" % (label, line))
+        return ('placed', self.pool[label])
+
+    def literal(self, r):
+        """The formula a place names at r, or None when r is at a sentence
+        written out."""
+        nth = None
+        if r.peek() == "the" and r.peek(1) in ORDINALS:
+            r.take()
+            nth = ORDINALS.index(r.take())
+        elif r.peek() == "the" or (r.peek(1) == "(" and r.peek(2) == "line"):
+            return self.where(r)
+        if r.peek() != "(" or r.peek(1) != "for":
+            if nth is not None:
+                raise Unreadable("an ordinal before %r" % r.peek())
+            return None
+        at = r.i
+        r.take("(")
+        r.take("for")
+        bs = r.binders()
+        r.take("holds")
+        if r.peek() != "...":
+            if nth is not None:
+                raise Unreadable("an ordinal before a sentence written out")
+            r.i = at
+            return None
+        r.take("...")
+        r.take(")")
+        r.take("of")
+        f = self.where(r)[1]
+        parts = universal_parts(f)
+        found = {core(g): g for g in parts if binder_chain(g) == bs}
+        if not found:
+            found = {core(g): g for g in parts
+                     if binder_chain(g)[:len(bs)] == bs}
+        # dicts keep the order the sentences stand in, each once
+        if nth is None and len(found) != 1 or \
+                nth is not None and (len(found) < 2 or nth >= len(found)):
+            raise Unreadable("%d universal sentences for %r" % (len(found), bs[0]))
+        return ('placed', list(found.values())[nth or 0])
+
+
+def parse_case(note, v, places=None):
     """(literals, classes) of a case note, each literal (formula, truth)
     with formulas in textgen's form; None when the note gives no case."""
     body = None
@@ -341,7 +444,9 @@ def parse_case(note, v):
     lits, classes = [], []
     if "is" in toks:
         while True:
-            f = r.sentence()
+            f = places.literal(r) if places else None
+            if f is None:
+                f = r.sentence()
             r.take("is")
             truth = r.take()
             if truth not in ("true", "false"):
@@ -407,6 +512,7 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
         for st in t.statements:
             q += 1
             cited_now = [pool[r] for r in st.refs]
+            pool_before = dict(pool)
             if st.label:
                 pool[st.label] = st.prop
             if vd is None or vd[st.line] != 'rejected':
@@ -421,8 +527,14 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
                 continue
             fig["cases"] += 1
             v = t.vocab
+            places = Places(pool_before, st.refs, t.label_lines, st.checked)
             try:
-                lits, classes = parse_case(case[0], v)
+                lits, classes = parse_case(case[0], v, places)
+            except Misleading as e:
+                fig["misleading"] += 1
+                failures.append("%s line %d: the note names %s, not where it stands: %s"
+                                % (path, st.line, e, case[0]))
+                continue
             except (Unreadable, KeyError, ValueError) as e:
                 fig["unreadable"] += 1
                 failures.append("%s line %d: unreadable case (%s): %s"
@@ -432,7 +544,7 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
             sight = set(v.order[:st.nconsts])
             named = set()
             for f, _ in lits:
-                named |= constants_of(f)
+                named |= constants_of(f[1] if f[0] == 'placed' else f)
             for chain in classes:
                 named |= {c[1] for c in chain}
             wrong = sorted(n for n in named if n not in sight)
@@ -496,6 +608,8 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
                 consts = [(c, v.consts[c]) for c in sorted(mentioned)]
                 for f, val in lits:
                     c = core(f)
+                    if c[0] == 'N' and c[1][0] == 'F':  # a place names its negation
+                        c, val = c[1], not val
                     if c[0] != 'F' or not val:
                         continue
                     for inst in instances(c, consts):

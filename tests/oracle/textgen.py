@@ -483,6 +483,7 @@ class Text:
         self.vocab = None
         self.lines = []
         self.axioms = {}          # label -> formula
+        self.label_lines = {}     # label -> the line of the sentence it names
         self.statements = []      # Stmt records, in text order
 
 
@@ -858,6 +859,8 @@ def make_text(rng, n_statements, quant_share=0.5):
     # Axioms and declarations may interleave, but a constant must be
     # declared before it is used and a reservation before its variable.
     lines += items + ax_lines
+    for k, lab in enumerate(t.axioms):
+        t.label_lines[lab] = len(lines) - len(ax_lines) + k + 1
     lines.append("begin")
     cited_pool = dict(t.axioms)
     labels = list(t.axioms)
@@ -916,6 +919,7 @@ def make_text(rng, n_statements, quant_share=0.5):
         if lab:
             cited_pool[lab] = g
             labels.append(lab)
+            t.label_lines[lab] = len(lines)
     t.lines = lines
     return t
 

@@ -158,6 +158,69 @@ TEST(Explain, ACaseAUniversalSentenceRulesOutGivesWay)
               "do not lead to a contradiction");
 }
 
+// A case over 300 characters names its universal sentences by where they
+// stand, the one that saves most first, until it fits: a cited sentence by
+// its label and line, the statement as such (not where nothing is cited,
+// since the note says so already), one inside a sentence by its quantifiers
+// and, among others written with the same ones, its place.  A short case
+// keeps them written out.
+TEST(Explain, ALongCaseNamesItsUniversalSentencesWhereTheyStand)
+{
+    auto conj = [](const char *name, const char *v, int n) {
+        std::string s;
+        for (int i = 0; i < n; i++)
+            s += (i ? " & " : "") + std::string(name) + std::string(6, static_cast<char>('A' + i)) +
+                 "[" + v + "]";
+        return s;
+    };
+    const std::string lng = "for x being T holds " + conj("Long", "x", 12);
+    const std::string side = "(for y being T holds " + conj("Side", "y", 10) + ")";
+    const std::string head = "environ\ngiven a, b being T;\nA1: " + lng + ";\nA2: not P[a] & " + side;
+    struct Long {
+        std::string text;
+        const char *note;
+    };
+    const Long cases[] = {
+        {head + " & (for z being T holds Q[z]);\nbegin\nS[a] by A1, A2;\n",
+         "in the case where A1 (line 3) is true, P[a] is false, (for y being T holds ...) of A2 "
+         "(line 4) is true, (for z being T holds Q[z]) is true and S[a] is false, the cited "
+         "sentences do not lead to a contradiction"},
+        {head + " & (for y being T holds Q[y]);\nbegin\nS[a] by A1, A2;\n",
+         "in the case where A1 (line 3) is true, P[a] is false, the first (for y being T holds "
+         "...) of A2 (line 4) is true, (for y being T holds Q[y]) is true and S[a] is false, the "
+         "cited sentences do not lead to a contradiction"},
+        {head + " & (for z being T holds Q[z]);\nbegin\n" + lng + " by A2;\n",
+         "in the case where P[a] is false, (for y being T holds ...) of A2 (line 4) is true, "
+         "(for z being T holds Q[z]) is true and the statement is false, the cited sentences do "
+         "not lead to a contradiction"},
+        {"environ\nbegin\n" + lng + ";\n",
+         nullptr}, // the statement written out, whatever its length
+    };
+    for (const Long &c : cases) {
+        std::vector<std::string> notes = notesof(c.text, 99);
+        ASSERT_FALSE(notes.empty()) << c.text;
+        if (c.note != nullptr) {
+            EXPECT_EQ(notes[0], c.note) << c.text;
+            EXPECT_LE(notes[0].size(), 300u);
+        } else {
+            EXPECT_EQ(notes[0], "in the case where (" + lng +
+                                    ") is false, the statement is false and no sentence is "
+                                    "cited against it");
+        }
+    }
+}
+
+// The case keeps the literals the cited sentences and the negated
+// statement need: R[c] goes, R[d] being the same sentence by c = d.
+TEST(Explain, ACaseKeepsTheLiteralsItsSentencesRead)
+{
+    EXPECT_EQ(notesof("environ\ngiven c, d being T;\nA1: c = d & not R[c];\nA2: not R[d] or "
+                      "Q[];\nbegin\nQ[] by A1, A2;\n",
+                      99)[0],
+              "in the case where R[d] is false and Q[] is false (and c = d), the cited sentences "
+              "do not lead to a contradiction");
+}
+
 // Each reference of a "Not accepted", with the sentence it cites.
 TEST(Explain, NotAcceptedPointsAtWhatItCites)
 {
