@@ -507,8 +507,12 @@ def premises_before(text, st):
 def judge(text, st):
     """Verdict of the model for one statement of a generated text."""
     v = text.vocab
-    cnum = {c: i + 1 for i, c in enumerate(v.order)}
-    ctypes = {i + 1: v.consts[c] for i, c in enumerate(v.order[:st.nconsts])}
+    if st.sight is not None:  # nested scopes: as the checker numbers them there
+        cnum = dict(st.sight)
+        ctypes = {n: v.consts[c] for c, n in st.sight.items()}
+    else:
+        cnum = {c: i + 1 for i, c in enumerate(v.order)}
+        ctypes = {i + 1: v.consts[c] for i, c in enumerate(v.order[:st.nconsts])}
     pool = premises_before(text, st)
     try:
         prem = [encode(pool[r], cnum) for r in st.refs]

@@ -55,9 +55,10 @@ class Reader:
     """The printer's notation back into textgen's formulas; names bound by
     an enclosing quantifier are variables, all others constants."""
 
-    def __init__(self, toks, vocab):
+    def __init__(self, toks, vocab, st=None):
         self.t, self.i, self.v = toks, 0, vocab
         self.bound = []
+        self.st = st  # the statement: which constant each name stands for
 
     def peek(self, k=0):
         return self.t[self.i + k] if self.i + k < len(self.t) else None
@@ -78,7 +79,19 @@ class Reader:
         for x, _ in reversed(self.bound):
             if x == name:
                 return ('v', name)
-        return ('c', name)
+        line = None
+        if self.peek() == "of" and self.peek(1) == "line":
+            self.take()
+            self.take()
+            line = int(self.take())
+        if self.st is None:
+            if line is not None:
+                raise Misleading("%s of line %d" % (name, line))
+            return ('c', name)
+        key = textgen.key_of(self.st, self.v, name, line)
+        if key is None:
+            raise Misleading(name if line is None else "%s of line %d" % (name, line))
+        return ('c', key)
 
     def binders(self):
         out, pending = [], []
@@ -426,7 +439,7 @@ class Places:
         return ('placed', list(found.values())[nth or 0])
 
 
-def parse_case(note, v, places=None):
+def parse_case(note, v, places=None, st=None):
     """(literals, classes) of a case note, each literal (formula, truth)
     with formulas in textgen's form; None when the note gives no case."""
     body = None
@@ -440,7 +453,7 @@ def parse_case(note, v, places=None):
     if not body.startswith("in the case where "):
         return None
     toks = tokens(body[len("in the case where "):])
-    r = Reader(toks, v)
+    r = Reader(toks, v, st)
     lits, classes = [], []
     if "is" in toks:
         while True:
@@ -472,6 +485,27 @@ def parse_case(note, v, places=None):
     if r.peek() is not None:
         raise Unreadable("after the case: %r" % toks[r.i:])
     return lits, classes
+
+
+def equated(lits, classes):
+    """The pairs of constants the equalities of a case put side by side."""
+    out = []
+
+    def walk(f):
+        if f[0] == 'placed':
+            return
+        if f[0] in ('eq', 'ne'):
+            if f[1][0] == 'c' and f[2][0] == 'c':
+                out.append((f[1][1], f[2][1]))
+            return
+        for g in f[1:]:
+            if isinstance(g, tuple) and g and isinstance(g[0], str):
+                walk(g)
+    for f, _ in lits:
+        walk(f)
+    for chain in classes:
+        out += [(a[1], b[1]) for a, b in zip(chain, chain[1:])]
+    return out
 
 
 def constants_of(f):
@@ -529,7 +563,7 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
             v = t.vocab
             places = Places(pool_before, st.refs, t.label_lines, st.checked)
             try:
-                lits, classes = parse_case(case[0], v, places)
+                lits, classes = parse_case(case[0], v, places, st)
             except Misleading as e:
                 fig["misleading"] += 1
                 failures.append("%s line %d: the note names %s, not where it stands: %s"
@@ -541,13 +575,17 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
                                 % (path, st.line, e, case[0]))
                 continue
             # names: every constant among those in sight at the statement
-            sight = set(v.order[:st.nconsts])
+            sight = set(st.sight) if st.sight is not None \
+                else set(v.order[:st.nconsts])
             named = set()
             for f, _ in lits:
                 named |= constants_of(f[1] if f[0] == 'placed' else f)
             for chain in classes:
                 named |= {c[1] for c in chain}
             wrong = sorted(n for n in named if n not in sight)
+            # names that stand for constants of two types in one equality
+            wrong += ["%s = %s" % (a, b) for a, b in equated(lits, classes)
+                      if v.consts.get(a) != v.consts.get(b)]
             if wrong:
                 fig["misleading"] += 1
                 failures.append("%s line %d: the note names %s, not in sight: %s"

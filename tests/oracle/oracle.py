@@ -225,7 +225,9 @@ def minimise(args, workdir, t, st, c, z):
     return reduced_text(t, st, refs)
 
 
-CASE_LITERAL = re.compile(r"(\w+\[[^\]]*\]|\w+ = \w+|\w+ <> \w+) is (true|false)")
+NAME = r"\w+(?: of line \d+)?"
+CASE_LITERAL = re.compile(r"(\w+\[[^\]]*\]|%s = %s|%s <> %s) is (true|false)"
+                          % (NAME, NAME, NAME, NAME))
 CASE_ENDS = (", the cited sentences do not lead to a contradiction",
              ", the statement is false and no sentence is cited against it")
 
@@ -242,9 +244,10 @@ def read_notes(out):
     return notes
 
 
-def parse_case(note, v):
+def parse_case(note, v, st=None):
     """The literals of a case as SMT assertions, or None when the note is
-    not the case of a ground inference written as expected."""
+    not the case of a ground inference written as expected; st, when
+    given, says which constant each name stands for."""
     body = None
     for end in CASE_ENDS:
         if note.endswith(end):
@@ -270,7 +273,13 @@ def parse_case(note, v):
         return None
 
     def const(c):
-        if c not in v.consts:
+        m = re.match(r"^(\w+) of line (\d+)$", c)
+        name, line = (m.group(1), int(m.group(2))) if m else (c, None)
+        if st is not None:
+            c = textgen.key_of(st, v, name, line)
+        elif m:
+            c = None
+        if c is None or c not in v.consts:
             raise KeyError(c)
         return "c" + c
 
@@ -286,7 +295,7 @@ def parse_case(note, v):
             else:
                 name, args = text[:-1].split("[", 1)
                 args = [a for a in args.split(", ") if a]
-                types = tuple(v.consts[a] for a in args if a in v.consts)
+                types = tuple(v.consts[const(a)[1:]] for a in args)
                 keys = [k for k, ts in v.preds.items()
                         if textgen.pname(k) == name and ts == types]
                 if len(keys) != 1 or len(types) != len(args):
@@ -329,7 +338,7 @@ def check_cases(args, paths, texts, verdicts, workdir):
             got = notes.get((path, st.line), [])
             case = [n for n in got if n.startswith("in the case where ")
                     or n.startswith("with no basic sentence")]
-            lits = parse_case(case[0], t.vocab) if len(case) == 1 else None
+            lits = parse_case(case[0], t.vocab, st) if len(case) == 1 else None
             if lits is None:
                 failures.append("%s line %d: no case in the notes %r"
                                 % (path, st.line, got))
@@ -380,6 +389,10 @@ def main():
     ap.add_argument("--notes-report-impossible", action="store_true",
                     help="with --notes, impossible cases where a countermodel "
                     "exists are counted and shown, not failures")
+    ap.add_argument("--scopes", type=float, default=0.0,
+                    help="share of the statements of a text that open a "
+                    "`now` block instead, whose `let` and `consider` "
+                    "constants take names in use outside it or in a sibling")
     ap.add_argument("--max-report", type=int, default=5,
                     help="disagreements printed in full")
     args = ap.parse_args()
@@ -389,7 +402,8 @@ def main():
     texts = []
     total = 0
     while total < args.count:
-        t = textgen.make_text(rng, min(args.per_text, args.count - total))
+        t = textgen.make_text(rng, min(args.per_text, args.count - total),
+                              scopes=args.scopes)
         texts.append(t)
         total += len(t.statements)
 

@@ -5,7 +5,10 @@ no sort is empty; one may take its type from a reservation), predicates of
 small arities (a name now and then also used with a second signature, which
 to the checker and to z3 is another predicate), labelled axioms, and after
 `begin` one statement per line with a `by` list (or no justification), now
-and then a `consider`.  Statements are mostly built from the cited sentences
+and then a `consider`, and with `scopes` now and then a `now` block instead
+(nested up to three deep), whose `let` and `consider` constants take names
+an outer or a sibling block has in use, so that one name stands for
+several constants.  Statements are mostly built from the cited sentences
 (their subformulas, instances, generalisations, rewrites by equalities,
 negations and combinations), so that both valid and invalid inferences are
 common; a few are large on purpose, to meet the checker's own limits.
@@ -20,6 +23,7 @@ variable.
 """
 
 import random
+import re
 
 import model
 
@@ -39,9 +43,18 @@ class Vocab:
         self.reserve_lines = []
         self.order = []       # constants in order of declaration
         self.ground_pool = []  # ground atoms and equalities shared by formulas
+        # Constants of nested scopes: a constant of a `let` or `consider`
+        # inside a `now` is keyed "name@line"; one whose name a newer
+        # declaration has taken, or whose block has ended, is unusable
+        # (new sentences cannot name it), the names give the key each name
+        # stands for, and decl_line each key's line.
+        self.unusable = set()
+        self.names = {}
+        self.decl_line = {}
 
     def consts_of(self, t):
-        return [c for c, ct in self.consts.items() if ct == t]
+        return [c for c, ct in self.consts.items()
+                if ct == t and c not in self.unusable]
 
 
 # ---------------------------------------------------------------- vocabulary
@@ -323,8 +336,14 @@ def count_basics(fs, v):
 
 # ------------------------------------------------------------------ printing
 
+def cname(key):
+    """The written name of a constant (a nested scope's keeps its line in
+    its key)."""
+    return key.split("@")[0]
+
+
 def pterm(t):
-    return t[1]
+    return cname(t[1]) if t[0] == 'c' else t[1]
 
 
 def pname(key):
@@ -489,7 +508,7 @@ class Text:
 
 class Stmt:
     def __init__(self, line, label, refs, checked, prop, text, nconsts,
-                 chosen=None):
+                 chosen=None, sight=None, names=None):
         self.line = line          # line number in the text
         self.label = label        # label of the proposition, or None
         self.refs = refs          # cited labels
@@ -498,6 +517,11 @@ class Stmt:
         self.text = text          # the proposition as written
         self.nconsts = nconsts    # constants visible at the check
         self.chosen = chosen      # `consider`: (constant, type)
+        # the constants the check can meet, as the checker numbers them
+        # (key -> number: given and chosen ones from 1, a block's `let`
+        # ones from 201), and the key each name stands for there
+        self.sight = sight
+        self.names = names
 
 
 def closed_instance(rng, v, f, scope):
@@ -813,7 +837,24 @@ def fits(v, g, limit=160):
     return worklist(g) <= limit
 
 
-def make_text(rng, n_statements, quant_share=0.5):
+def key_of(st, v, name, line=None):
+    """The constant a note names at statement st: a name alone the one it
+    stands for there, "name of line N" the one declared so on line N; None
+    for a name that names no constant in sight."""
+    if line is None:
+        key = st.names.get(name) if st.names is not None else name
+    else:
+        keys = [k for k in (st.sight or v.consts)
+                if cname(k) == name and v.decl_line.get(k) == line]
+        key = keys[0] if len(keys) == 1 else None
+    if key is None or key not in v.consts:
+        return None
+    if st.sight is not None and key not in st.sight:
+        return None
+    return key
+
+
+def make_text(rng, n_statements, quant_share=0.5, scopes=0.0):
     t = Text()
     v = make_vocab(rng)
     t.vocab = v
@@ -865,11 +906,53 @@ def make_text(rng, n_statements, quant_share=0.5):
     cited_pool = dict(t.axioms)
     labels = list(t.axioms)
     nchosen = 0
-    for i in range(n_statements):
+    if scopes:
+        v.names = {c: c for c in v.consts}
+        for n, ln in enumerate(lines):
+            if ln.startswith("given "):
+                for c in re.findall(r"[A-Za-z_][A-Za-z0-9_]*", ln[6:]):
+                    if c in v.consts:
+                        v.decl_line[c] = n + 1
+    declared = []  # the keys of the `let` constants in scope, oldest first
+    count = [0]    # statements made
+
+    def sight():
+        if not scopes:
+            return None
+        out = {k: i + 1 for i, k in enumerate(v.order)}
+        out.update({k: 201 + i for i, k in enumerate(declared)})
+        return out
+
+    def declare(name, ty, line):
+        """A constant of a nested scope: its key, the older one of its
+        name put out of use."""
+        key = "%s@%d" % (name, line)
+        old = v.names.get(name)
+        if old is not None:
+            v.unusable.add(old)
+        v.names[name] = key
+        v.consts[key] = ty
+        v.decl_line[key] = line
+        v.ground_pool = [f for f in v.ground_pool
+                         if not v.unusable & set(constants_in(f))] or \
+            [rand_atomic(rng, v, (), ground=True)]
+        return key
+
+    def can_take(name, ty):
+        """Whether a new constant of type ty may take the name: every type
+        keeps a constant that sentences can name."""
+        old = v.names.get(name)
+        return old is None or v.consts[old] == ty or \
+            len(v.consts_of(v.consts[old])) > 1
+
+    def statement(ind="", kw="", nested=False):
+        nonlocal nchosen
+        i = count[0]
+        count[0] += 1
         # A few statements are large on purpose: many references and a
         # long conclusion, so that the checker's own limits are met now and
         # then (they must leave no verdict, and nothing else).
-        stress = rng.random() < 0.04
+        stress = rng.random() < 0.04 and not nested
         for _ in range(50):
             if stress:
                 k = rng.randint(5, 9)
@@ -883,9 +966,18 @@ def make_text(rng, n_statements, quant_share=0.5):
                     break
                 continue
             g = make_conclusion(rng, v, prem, quant_text)
+            # inside a block a sentence names only the constants in use,
+            # and its conclusion none that a `consider` of the block chose
+            local = set(v.order[frames[-1]["order"]:]) if kw else set()
             if size(g) <= 24 and count_basics(prem + [g], v) <= 30 \
-                    and fits(v, g):
+                    and fits(v, g) and not (v.unusable | local) & set(constants_in(g)):
                 break
+        else:
+            if nested:  # a small sentence of the constants in use
+                for _ in range(50):
+                    g = rand_formula(rng, v, 1, (), quant=False)
+                    if not (v.unusable | local) & set(constants_in(g)):
+                        break
         lab = None
         if rng.random() < 0.15:
             lab = "S%d" % (i + 1)
@@ -895,31 +987,95 @@ def make_text(rng, n_statements, quant_share=0.5):
         checked = g
         # Now and then a `consider`: the existential closure over a new
         # constant is checked; afterwards the constant is declared and the
-        # proposition, with the constant in it, can be cited.
-        if not stress and rng.random() < 0.06 and constants_in(g):
+        # proposition, with the constant in it, can be cited.  Inside a
+        # block its name is one in use already, or one a sibling block used.
+        if not stress and not kw and rng.random() < (0.3 if nested else 0.06) \
+                and constants_in(g):
             c = rng.choice(constants_in(g))
             ty = v.consts[c]
-            nchosen += 1
-            o = "o%d" % nchosen
+            if nested:
+                taken = {cname(d) for d in constants_in(g)}
+                free = [n for n in sorted(v.names) if n not in taken
+                        and n not in frames[-1]["names"] and can_take(n, ty)] \
+                    or ["o%d" % (nchosen + 1)]
+                o = rng.choice(free)
+                if o.startswith("o") and o not in v.names:
+                    nchosen += 1
+            else:
+                nchosen += 1
+                o = "o%d" % nchosen
             body = replace_const(g, c, ('v', o), rng.choice([1.0, 0.6]), rng)
             checked = ('ex', ((o, ty),), body)
-            g = subst(body, {o: ('c', o)})
+            key = declare(o, ty, len(lines) + 1) if nested else o
+            g = subst(body, {o: ('c', key)})
             chosen = (o, ty)
-            v.consts[o] = ty
-            v.order.append(o)
+            if nested:
+                frames[-1]["names"].add(o)
+            else:
+                v.consts[o] = ty
+                v.names[o] = o
+                v.decl_line[o] = len(lines) + 1
+            v.order.append(key)
         text = pr.sentence(g)
         if chosen:
             line = "consider %s being %s such that %s%s%s;" % (
                 chosen[0], chosen[1], head, text, just)
         else:
-            line = "%s%s%s;" % (head, text, just)
-        lines.append(line)
+            line = "%s%s%s%s;" % (kw, head, text, just)
+        lines.append(ind + line)
         t.statements.append(Stmt(len(lines), lab, list(refs), checked, g,
-                                 text, len(v.order), chosen))
+                                 text, len(v.order), chosen, sight(),
+                                 dict(v.names) if scopes else None))
         if lab:
             cited_pool[lab] = g
             labels.append(lab)
             t.label_lines[lab] = len(lines)
+
+    # Nested scopes: a `now` whose `let` constants, and the `consider`
+    # ones inside it, take names an outer or a sibling block has in use, so
+    # that notes must tell constants of one name apart.  At its `end` its
+    # constants and labels go out of scope and the older ones are back.
+    frames = []
+
+    def block(ind, depth):
+        frames.append({"order": len(v.order), "declared": len(declared),
+                       "labels": len(labels), "names": set(),
+                       "saved": dict(v.names), "unusable": set(v.unusable),
+                       "pool": v.ground_pool})
+        lines.append(ind + "now")
+        for _ in range(rng.choice([1, 1, 2])):
+            taken = frames[-1]["names"]
+            ty = rng.choice(v.types)
+            used = [n for n in sorted(v.names) if n not in taken and can_take(n, ty)]
+            fresh = [n for n in CONST_NAMES if n not in v.names]
+            if not used and not fresh:
+                break
+            name = rng.choice(used if used and (rng.random() < 0.8 or not fresh)
+                              else fresh)
+            lines.append(ind + "  let %s be %s;" % (name, ty))
+            declared.append(declare(name, ty, len(lines)))
+            taken.add(name)
+        for _ in range(rng.randint(0, 3)):
+            if depth < 2 and rng.random() < 0.25:
+                block(ind + "  ", depth + 1)
+            else:
+                statement(ind + "  ", nested=True)
+        statement(ind + "  ", kw="thus ", nested=True)
+        lines.append(ind + "end;")
+        f = frames.pop()
+        del v.order[f["order"]:]
+        del declared[f["declared"]:]
+        del labels[f["labels"]:]
+        v.unusable = f["unusable"] | {k for k in v.consts if "@" in k
+                                      and k not in f["saved"].values()}
+        v.names = f["saved"]
+        v.ground_pool = f["pool"]
+
+    while count[0] < n_statements:
+        if scopes and rng.random() < scopes:
+            block("", 0)
+        else:
+            statement()
     t.lines = lines
     return t
 
