@@ -214,6 +214,58 @@ static int truercase(int e, evalset all, const Token &loc)
     return found;
 }
 
+static void casemarks(int e, evalset all, evalset *tm, evalset *fm)
+{
+    *fm = evals[e].falseset & all;
+    *tm = evals[e].trueset & ~evals[e].falseset & all;
+}
+
+// The case to explain instead of open, the one chosen, when that one has
+// universal sentences and the search finds no model of it: an evaluation
+// from first (the first one open) on that a model of the check's
+// sentences gives, refuted again so that the tables are as for it; open,
+// with *unreal, when no model is found or none leads to another.
+static int realcase(int first, int open, evalset all, const Token &loc, int sentences,
+                    bool *unreal)
+{
+    *unreal = false;
+    evalset tm, fm;
+    casemarks(open, all, &tm, &fm);
+    if (((tm | fm) & forheads) == 0 || casemodel(tm, fm))
+        return open;
+    *unreal = true;
+    evalset t, f;
+    if (!formmodel(sentences, &t, &f))
+        return open;
+    for (int e = first; e >= 0 && e < MAXEVALS; e = nexteval[e]) {
+        casemarks(e, all, &tm, &fm);
+        if ((tm & ~t) != 0 || (fm & ~f) != 0)
+            continue;
+        if (e == open) {
+            *unreal = false;
+            return open;
+        }
+        // no refutation closes a case a model gives
+        probing = true;
+        probefailed = false;
+        marksgiven = false;
+        bool closed = refute(e, all, loc) != 0 || probefailed;
+        if (closed) {
+            marksgiven = false;
+            probefailed = false;
+            refute(open, all, loc);
+        }
+        probing = false;
+        probefailed = false;
+        if (!closed) {
+            *unreal = false;
+            return e;
+        }
+        break;
+    }
+    return open;
+}
+
 void checkinfer(Token loc)
 {
     checkconsts(true);
@@ -343,16 +395,25 @@ static void judge(const Token &loc)
             }
         }
     }
+    int first = open;
     if (open >= 0 && explaining && doubtfulcase(open))
         open = truercase(open, all, loc);
+    bool unreal = false;
+    if (open >= 0 && explaining)
+        open = realcase(first, open, all, loc, p + 1, &unreal);
     makeclasses();
     writemarks();
     marksgiven = false;
     if (open >= 0) {
         int before = recorded();
         recorderr(ERR_NOTACCEPTED, loc.line, 999);
-        if (explaining && recorded() > before)
+        if (explaining && recorded() > before) {
             explaincase(open, p, recorded());
+            if (unreal)
+                appendnote(recorded(), "no model was found in which this case holds with its "
+                                       "universal sentences read in full: instances of them that "
+                                       "the justification does not mention may rule it out");
+        }
     }
 }
 

@@ -194,5 +194,13 @@ bool universalplace(int j, std::string &out, bool *negated);
 // likely to be a model.
 constexpr int IMPOSSIBLE = 64;
 int doubtfulcase(int e);
+// A model found by a bounded search of finite ones (models.cpp), for the
+// explanations only: casemodel, one in which the basic sentences of tm are
+// true and those of fm false; formmodel, one of the first `sentences`
+// signed sentences of the check form, with the basic sentences true (*t)
+// and false (*f) in it.  False: none was found, which is no proof that
+// none exists.
+bool casemodel(evalset tm, evalset fm);
+bool formmodel(int sentences, evalset *t, evalset *f);
 
 } // namespace quor

@@ -232,8 +232,10 @@ constexpr ErrorEntry entries[] = {
      "The statement does not follow from the sentences its `by` cites, as far as the checker "
      "can tell. The note gives a case it could not refute: the basic sentences true and "
      "false in it. Without quantifiers that case is a countermodel: the cited sentences hold "
-     "and the statement fails. With quantifiers it may be a case the checker's instances do "
-     "not close; the second note says how its universal sentences were used.\n\n"
+     "and the statement fails. With quantifiers it is a case the checker's instances do not "
+     "close and a search finds a model of; the second note says how its universal sentences "
+     "were used, and a third one, where no model was found, says so (as when the statement "
+     "follows in a way the checker does not take).\n\n"
      "Cite the missing premise, split the step into smaller ones, take a universal "
      "statement apart with a `proof` and `let`, and use an existential premise with "
      "`consider`.",

@@ -113,17 +113,28 @@ TEST(Explain, UniversalSentencesOfTheCaseAreSaidHowTheyStand)
     const char *const apart = "a universal sentence false in this case is never taken apart: a "
                               "universal statement is proved by a proof with \"let\", an "
                               "existential one cited is used by \"consider\"";
+    const char *const nomodel = "no model was found in which this case holds with its universal "
+                                "sentences read in full: instances of them that the "
+                                "justification does not mention may rule it out";
+    // the last two follow from what they cite, so that no case is a model
     const Case cases[] = {
         {"environ\nreserve x for T;\nA1: for x holds P[x];\ngiven a being T\nbegin\nQ[a] by A1;\n",
          tried},
-        {"environ\nreserve x for T\nbegin\nfor x holds x = x;\n", apart},
         {"environ\nreserve x for T;\nA1: ex x st P[x];\ngiven a being T\nbegin\nP[a] by A1;\n",
          apart},
+        {"environ\nreserve x for T\nbegin\nfor x holds x = x;\n", apart},
+        {"environ\ngiven h being T, a being U;\nA1: (for x being U holds not S[h]) or Q[a];\n"
+         "A2: for z being T holds S[h];\nbegin\nQ[a] by A1, A2;\n",
+         tried},
     };
     for (const Case &c : cases) {
         std::vector<std::string> notes = notesof(c.text, 99);
-        ASSERT_EQ(notes.size(), 2u) << c.text;
+        bool valid = &c >= cases + 2;
+        ASSERT_EQ(notes.size(), valid ? 3u : 2u) << c.text;
         EXPECT_EQ(notes[1], c.note) << c.text;
+        if (valid) {
+            EXPECT_EQ(notes[2], nomodel) << c.text;
+        }
     }
     // a case without universal sentences has the one note
     EXPECT_EQ(notesof("environ\nbegin\nP[];\n", 99).size(), 1u);
@@ -156,6 +167,27 @@ TEST(Explain, ACaseAUniversalSentenceRulesOutGivesWay)
                       99)[0],
               "in the case where P[] is true, S[k] is true and S[f] is false, the cited sentences "
               "do not lead to a contradiction");
+    // what no instance at the constants shows: f = w for every w makes Rel
+    // false at f, f by A4 (against the statement negated), and two
+    // universal sentences whose bodies contradict each other hold in no
+    // model, since no type is empty; the next case is a model each time
+    const Case models[] = {
+        {"environ\ngiven f being T;\nA4: ex y being T st not (for w being T holds Rel[y, f]);\n"
+         "A7: (for w being T holds f = w) or (for z being T holds S[z]);\nbegin\n"
+         "not (for w being T holds Rel[f, f]) by A4, A7;\n",
+         "in the case where (for y, w being T holds Rel[y, f]) is false, (for z being T holds "
+         "S[z]) is true and (for w being T holds Rel[f, f]) is true, the cited sentences do not "
+         "lead to a contradiction"},
+        {"environ\ngiven h being T, a being U;\nA1: (for x being U holds not S[h]) or Q[a];\n"
+         "A2: (for z being T holds S[h]) or P[a];\nbegin\nQ[a] by A1, A2;\n",
+         "in the case where (for x being U holds not S[h]) is true, Q[a] is false and P[a] is "
+         "true, the cited sentences do not lead to a contradiction"},
+    };
+    for (const Case &c : models) {
+        std::vector<std::string> notes = notesof(c.text, 99);
+        ASSERT_EQ(notes.size(), 2u) << c.text;
+        EXPECT_EQ(notes[0], c.note) << c.text;
+    }
 }
 
 // A case over 300 characters names its universal sentences by where they
