@@ -12,6 +12,9 @@ and checked as a claim about the text:
   * impossible case: z3 finds the inference invalid (a countermodel
     exists), yet no many-sorted model extends the case (its universal
     sentences read for real);
+  * no model found: the note says that the checker's search found no model
+    in which the case holds, yet z3 finds the inference invalid (a
+    countermodel the search should have found);
   * (a figure only) instances of a true universal sentence of the case at
     the constants the justification mentions that the case's literals
     contradict: the checker instantiates only where the justification
@@ -28,6 +31,7 @@ import textgen
 CASE_ENDS = (", the cited sentences do not lead to a contradiction",
              ", the statement is false and no sentence is cited against it")
 INSTANCES = "the universal sentences true in this case were instantiated"
+NOMODEL = "no model was found in which this case holds"
 MAX_INSTANCES = 40  # instances put to z3 per true universal sentence
 
 TOKEN = re.compile(r"\s*(<>|\.\.\.|[\[\](),=&]|[A-Za-z_][A-Za-z0-9_]*'*|[0-9]+)")
@@ -535,6 +539,7 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
             notes.setdefault((m.group(1), int(m.group(2))), []).append(m.group(4))
     fig = {"rejections": 0, "cases": 0, "unreadable": 0, "false": 0,
            "notentailing": 0, "impossible": 0, "impossible_valid": 0,
+           "nomodel": 0, "nomodel_notes": 0,
            "model_unknown": 0, "instance_false": 0, "instance_notes": 0,
            "misleading": 0, "unmatched": 0}
     failures = failures_listing
@@ -637,6 +642,12 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
                 ["(not %s)" % textgen.smt(st.checked)]
             if answers.get(q) == "sat":
                 query("impossible", realprem + real, [])
+            if any(n.startswith(NOMODEL) for n in got):
+                fig["nomodel_notes"] += 1
+                if answers.get(q) == "sat":
+                    fig["nomodel"] += 1
+                    failures.append("%s line %d: the note says no model was found, "
+                                    "but a countermodel exists: %s" % (path, st.line, case[0]))
             # the instances of the true universal sentences
             if any(n.startswith(INSTANCES) for n in got):
                 fig["instance_notes"] += 1

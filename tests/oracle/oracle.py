@@ -550,13 +550,16 @@ def main():
         f = note_figures
         print("  notes of rejected inferences: %d rejections, %d cases read "
               "(%d unreadable); false notes %d; impossible cases where a "
-              "countermodel exists %d (no verdict from z3 %d); instances "
+              "countermodel exists %d (no verdict from z3 %d); "
+              "no model found where a countermodel exists %d of %d notes "
+              "saying so; instances "
               "the case contradicts at the constants mentioned %d of %d "
               "notes; misleading names %d; cases not "
               "entailing the premises %d; universal sentences of a case not "
               "among the premises' %d"
               % (f["rejections"], f["cases"], f["unreadable"], f["false"],
-                 f["impossible"], f["model_unknown"], f["instance_false"],
+                 f["impossible"], f["model_unknown"], f["nomodel"],
+                 f["nomodel_notes"], f["instance_false"],
                  f["instance_notes"], f["misleading"], f["notentailing"],
                  f["unmatched"]))
     if args.cases and args.bin:
