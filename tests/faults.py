@@ -157,6 +157,18 @@ def main():
     # A frame above --max-size is refused unread: the user is shown why,
     # the client gets an error, the session goes on; the frame is skipped as
     # it comes, never held.
+    def peakof(cmd, stdin):
+        """The output, status and peak (kB) of cmd, that process's alone."""
+        p = subprocess.Popen(cmd, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        out = p.stdout.read()
+        p.stdout.close()
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        return out, p.returncode, usage.ru_maxrss
+
+    # what a process of this build takes to start (the sanitizers' own 45 MB
+    # or so under them)
+    _, _, start = peakof([binary, "--version"], subprocess.DEVNULL)
     with tempfile.TemporaryFile() as f:
         f.write(b"Content-Length: 60000000\r\n\r\n")
         for _ in range(60):
@@ -166,16 +178,15 @@ def main():
         f.seek(0)
         # through a pipe, as from a client, the frame coming in pieces
         cat = subprocess.Popen(["cat"], stdin=f, stdout=subprocess.PIPE)
-        run = subprocess.run([binary, "--lsp", "--max-size=1M"], stdin=cat.stdout, capture_output=True)
+        outb, code, peak = peakof([binary, "--lsp", "--max-size=1M"], cat.stdout)
         cat.stdout.close()
         cat.wait()
-    # the bound is under the frame's 60 MB with room for the sanitizers'
-    # own 36 MB or so, which every process of the build under them starts with
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    out = run.stdout.decode()
-    if (run.returncode != 0 or '"window/showMessage"' not in out or "60000000 bytes" not in out
-            or '"id":1,"jsonrpc":"2.0","result"' not in out or peak > 50000):
-        failures.append(f"--lsp, a frame above --max-size: exit {run.returncode}, peak {peak} kB, {out[:300]!r}")
+    # the frame's 60 MB, held, would be far above the bound
+    out = outb.decode()
+    if (code != 0 or '"window/showMessage"' not in out or "60000000 bytes" not in out
+            or '"id":1,"jsonrpc":"2.0","result"' not in out or peak > start + 15000):
+        failures.append(f"--lsp, a frame above --max-size: exit {code}, peak {peak} kB "
+                        f"(at the start {start} kB), {out[:300]!r}")
 
     # A FILE or standard input above --max-size is refused, read no further
     # than the bound; a regular file is refused by its size.
