@@ -75,15 +75,14 @@ constexpr size_t LONGNOTE = 300;
 // The universal basic sentences of a case by where they stand
 // (places.cpp), worked out once for a note: each one's name, whether that
 // names its negation, and the characters the name saves (0 where it cannot
-// be named so, its name is no shorter, or it is the statement and nothing
-// is cited, which the note says already).
+// be named so or its name is no shorter).
 struct Places {
     std::string name[MAXBASICS];
     bool negated[MAXBASICS];
     int gain[MAXBASICS];
 };
 
-void findplaces(Places &p, evalset set, bool cited)
+void findplaces(Places &p, evalset set)
 {
     for (int k = 0; k < MAXBASICS; k++) {
         p.negated[k] = false;
@@ -97,7 +96,7 @@ void findplaces(Places &p, evalset set, bool cited)
         int j = origin[at];
         char buf[PRINTSIZE];
         int len = printsnt(bsnt + j, nextfree - j, buf, PRINTSIZE) + 2;
-        if (!universalplace(j, p.name[k], &p.negated[k]) || (!cited && p.name[k] == "the statement"))
+        if (!universalplace(j, p.name[k], &p.negated[k]))
             continue;
         int gain = len - static_cast<int>(p.name[k].size());
         p.gain[k] = gain > 0 ? gain : 0;
@@ -533,7 +532,7 @@ void explaincase(int e, int cited, int entry)
             classes = sameclass(named[i], named[j]);
     // the case, its long universal sentences named where they stand
     Places places;
-    findplaces(places, shown, cited > 0);
+    findplaces(places, shown);
     auto compose = [&](Note &n, evalset placed) {
         if (shown == 0 && !classes) {
             add(n, "with no basic sentence true or false");

@@ -192,10 +192,9 @@ TEST(Explain, ACaseAUniversalSentenceRulesOutGivesWay)
 
 // A case over 300 characters names its universal sentences by where they
 // stand, the one that saves most first, until it fits: a cited sentence by
-// its label and line, the statement as such (not where nothing is cited,
-// since the note says so already), one inside a sentence by its quantifiers
-// and, among others written with the same ones, its place.  A short case
-// keeps them written out.
+// its label and line, the statement as such, one inside a sentence by its
+// quantifiers and, among others written with the same ones, its place.  A
+// short case keeps them written out.
 TEST(Explain, ALongCaseNamesItsUniversalSentencesWhereTheyStand)
 {
     auto conj = [](const char *name, const char *v, int n) {
@@ -225,21 +224,20 @@ TEST(Explain, ALongCaseNamesItsUniversalSentencesWhereTheyStand)
          "in the case where P[a] is false, (for y being T holds ...) of A2 (line 4) is true, "
          "(for z being T holds Q[z]) is true and the statement is false, the cited sentences do "
          "not lead to a contradiction"},
-        {"environ\nbegin\n" + lng + ";\n",
-         nullptr}, // the statement written out, whatever its length
+        {"environ\nbegin\nfor x being T holds " + conj("Statement", "x", 14) + ";\n",
+         "in the case where the statement is false, the statement is false and no sentence is "
+         "cited against it"},
     };
     for (const Long &c : cases) {
         std::vector<std::string> notes = notesof(c.text, 99);
         ASSERT_FALSE(notes.empty()) << c.text;
-        if (c.note != nullptr) {
-            EXPECT_EQ(notes[0], c.note) << c.text;
-            EXPECT_LE(notes[0].size(), 300u);
-        } else {
-            EXPECT_EQ(notes[0], "in the case where (" + lng +
-                                    ") is false, the statement is false and no sentence is "
-                                    "cited against it");
-        }
+        EXPECT_EQ(notes[0], c.note) << c.text;
+        EXPECT_LE(notes[0].size(), 300u);
     }
+    // short, the same statement keeps its universal sentence written out
+    EXPECT_EQ(notesof("environ\nbegin\nfor x being T holds P[x];\n", 99)[0],
+              "in the case where (for x being T holds P[x]) is false, the statement is false and "
+              "no sentence is cited against it");
 }
 
 // The case keeps the literals the cited sentences and the negated
