@@ -495,7 +495,7 @@ class Checker:
 def premises_before(text, st):
     """The sentences st can cite, by label: the axioms and the labelled
     statements before it."""
-    pool = dict(text.axioms)
+    pool = dict(text.axioms, **text.proved)
     for s in text.statements:
         if s is st:
             break

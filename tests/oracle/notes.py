@@ -547,7 +547,7 @@ def check_all_notes(args, paths, texts, verdicts, answers, workdir, run_z3):
     asked = []  # (kind, path, line, note)
     q = -1
     for path, t, vd in zip(paths, texts, verdicts):
-        pool = dict(t.axioms)
+        pool = dict(t.axioms, **t.proved)
         for st in t.statements:
             q += 1
             cited_now = [pool[r] for r in st.refs]

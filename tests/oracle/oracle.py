@@ -174,6 +174,8 @@ def reduced_text(t, st, refs=None):
     sentences as axioms, the statement."""
     refs = st.refs if refs is None else refs
     v = t.vocab
+    if t.proved or any(s.sight is not None for s in t.statements):
+        return None  # nested scopes: the whole text is shown
     lines = ["environ"] + v.reserve_lines + v.given_lines
     for s in t.statements:
         if s is st:
@@ -216,7 +218,7 @@ def minimise(args, workdir, t, st, c, z):
                       workdir).get(0) == z
 
     refs = list(st.refs)
-    if not same(refs):
+    if reduced_text(t, st) is None or not same(refs):
         return None
     for r in list(refs):
         trial = [x for x in refs if x != r]
@@ -327,7 +329,7 @@ def check_cases(args, paths, texts, verdicts, workdir):
     for path, t, v in zip(paths, texts, verdicts):
         if v is None:
             continue
-        pool = dict(t.axioms)
+        pool = dict(t.axioms, **t.proved)
         for st in t.statements:
             cited_now = [pool[r] for r in st.refs]
             if st.label:
@@ -391,8 +393,9 @@ def main():
                     "exists are counted and shown, not failures")
     ap.add_argument("--scopes", type=float, default=0.0,
                     help="share of the statements of a text that open a "
-                    "`now` block instead, whose `let` and `consider` "
-                    "constants take names in use outside it or in a sibling")
+                    "block instead (`now`, or a statement with a `proof`), "
+                    "whose `let` and `consider` constants take names in use "
+                    "outside it or in a sibling")
     ap.add_argument("--max-report", type=int, default=5,
                     help="disagreements printed in full")
     args = ap.parse_args()

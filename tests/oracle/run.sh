@@ -13,8 +13,9 @@
 # for instance over more than 10,000 rejections:
 #   tests/oracle/run.sh build/quorliand --seed 7 --count 22000 --notes build/quorliand  Without --model
 # only the z3 rules are applied.  With --scopes P a share P of the statements
-# of a text open a `now` block instead, whose constants take names in use
-# outside it or in a sibling (the notes must name them "e of line 12").
+# of a text open a block instead (a `now`, or a universal statement with a
+# `proof`), whose constants take names in use outside it or in a sibling
+# (the notes must name them "e of line 12").
 # Other options: --per-text N
 # (statements per text), --timeout MS (z3 per query), --keep DIR (keep the
 # texts and the z3 script), --max-report N, --z3 PATH.

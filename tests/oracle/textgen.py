@@ -5,10 +5,12 @@ no sort is empty; one may take its type from a reservation), predicates of
 small arities (a name now and then also used with a second signature, which
 to the checker and to z3 is another predicate), labelled axioms, and after
 `begin` one statement per line with a `by` list (or no justification), now
-and then a `consider`, and with `scopes` now and then a `now` block instead
-(nested up to three deep), whose `let` and `consider` constants take names
-an outer or a sibling block has in use, so that one name stands for
-several constants.  Statements are mostly built from the cited sentences
+and then a `consider`, and with `scopes` now and then a block instead
+(nested up to three deep): a `now`, or a universal statement with a
+`proof` whose `let` takes its variable, that can be cited after its `end`;
+their `let` and `consider` constants take names an outer or a sibling
+block has in use, so that one name stands for several constants (`given`
+declares only in the environ).  Statements are mostly built from the cited sentences
 (their subformulas, instances, generalisations, rewrites by equalities,
 negations and combinations), so that both valid and invalid inferences are
 common; a few are large on purpose, to meet the checker's own limits.
@@ -503,6 +505,7 @@ class Text:
         self.lines = []
         self.axioms = {}          # label -> formula
         self.label_lines = {}     # label -> the line of the sentence it names
+        self.proved = {}          # label -> formula: statements with a proof
         self.statements = []      # Stmt records, in text order
 
 
@@ -945,7 +948,7 @@ def make_text(rng, n_statements, quant_share=0.5, scopes=0.0):
         return old is None or v.consts[old] == ty or \
             len(v.consts_of(v.consts[old])) > 1
 
-    def statement(ind="", kw="", nested=False):
+    def statement(ind="", kw="", nested=False, fixed=None):
         nonlocal nchosen
         i = count[0]
         count[0] += 1
@@ -953,7 +956,8 @@ def make_text(rng, n_statements, quant_share=0.5, scopes=0.0):
         # long conclusion, so that the checker's own limits are met now and
         # then (they must leave no verdict, and nothing else).
         stress = rng.random() < 0.04 and not nested
-        for _ in range(50):
+        local = set()
+        for _ in range(50 if fixed is None else 0):
             if stress:
                 k = rng.randint(5, 9)
             else:
@@ -973,11 +977,16 @@ def make_text(rng, n_statements, quant_share=0.5, scopes=0.0):
                     and fits(v, g) and not (v.unusable | local) & set(constants_in(g)):
                 break
         else:
-            if nested:  # a small sentence of the constants in use
+            if fixed is not None:  # what is left of a proof's thesis
+                refs = rng.sample(labels, min(rng.choice([0, 1, 2, 2, 3]), len(labels)))
+                g = fixed
+            elif nested:  # a small sentence of the constants in use
                 for _ in range(50):
                     g = rand_formula(rng, v, 1, (), quant=False)
                     if not (v.unusable | local) & set(constants_in(g)):
                         break
+                else:
+                    g = ('not', ('contra',))
         lab = None
         if rng.random() < 0.15:
             lab = "S%d" % (i + 1)
@@ -990,7 +999,7 @@ def make_text(rng, n_statements, quant_share=0.5, scopes=0.0):
         # proposition, with the constant in it, can be cited.  Inside a
         # block its name is one in use already, or one a sibling block used.
         if not stress and not kw and rng.random() < (0.3 if nested else 0.06) \
-                and constants_in(g):
+                and constants_in(g) and fixed is None:
             c = rng.choice(constants_in(g))
             ty = v.consts[c]
             if nested:
@@ -1036,16 +1045,33 @@ def make_text(rng, n_statements, quant_share=0.5, scopes=0.0):
     # that notes must tell constants of one name apart.  At its `end` its
     # constants and labels go out of scope and the older ones are back.
     frames = []
+    nproof = [0]  # proofs begun: their labels
 
     def block(ind, depth):
+        # a `now`, or a universal statement proved by a `proof` whose `let`
+        # takes its variable; its label can be cited after the `end`
+        proof = rng.random() < 0.4
+        if proof:
+            ty = rng.choice(v.types)
+            x = rng.choice([y for y in VAR_NAMES if y not in v.reserved])
+            body = rand_formula(rng, v, rng.randint(1, 2), ((x, ty),), quant=False)
+            nproof[0] += 1
+            lab = "L%d" % nproof[0]
+            lines.append(ind + "%s: for %s being %s holds %s" % (lab, x, ty, pr.sentence(body)))
+            stated = ('all', ((x, ty),), body)
+            statedline = len(lines)
         frames.append({"order": len(v.order), "declared": len(declared),
                        "labels": len(labels), "names": set(),
                        "saved": dict(v.names), "unusable": set(v.unusable),
                        "pool": v.ground_pool})
-        lines.append(ind + "now")
-        for _ in range(rng.choice([1, 1, 2])):
+        lines.append(ind + ("proof" if proof else "now"))
+        if proof:
+            # the thesis names these: nothing of the proof's own may hide them
+            frames[-1]["names"] |= {cname(c) for c in constants_in(body)}
+        for _ in range(1 if proof else rng.choice([1, 1, 2])):
             taken = frames[-1]["names"]
-            ty = rng.choice(v.types)
+            if not proof:
+                ty = rng.choice(v.types)
             used = [n for n in sorted(v.names) if n not in taken and can_take(n, ty)]
             fresh = [n for n in CONST_NAMES if n not in v.names]
             if not used and not fresh:
@@ -1055,12 +1081,19 @@ def make_text(rng, n_statements, quant_share=0.5, scopes=0.0):
             lines.append(ind + "  let %s be %s;" % (name, ty))
             declared.append(declare(name, ty, len(lines)))
             taken.add(name)
+            if proof:
+                thesis = subst(body, {x: ('c', declared[-1])})
+        if proof and len(declared) == frames[-1]["declared"]:
+            thesis = body  # no name left for the let: a thesis without it
+            lines[-1] = ind + "proof"
+            lines[-2] = ind + "%s: %s" % (lab, pr.sentence(body))
+            stated = body
         for _ in range(rng.randint(0, 3)):
             if depth < 2 and rng.random() < 0.25:
                 block(ind + "  ", depth + 1)
             else:
                 statement(ind + "  ", nested=True)
-        statement(ind + "  ", kw="thus ", nested=True)
+        statement(ind + "  ", kw="thus ", nested=True, fixed=thesis if proof else None)
         lines.append(ind + "end;")
         f = frames.pop()
         del v.order[f["order"]:]
@@ -1070,6 +1103,11 @@ def make_text(rng, n_statements, quant_share=0.5, scopes=0.0):
                                       and k not in f["saved"].values()}
         v.names = f["saved"]
         v.ground_pool = f["pool"]
+        if proof:
+            cited_pool[lab] = stated
+            t.proved[lab] = stated
+            labels.append(lab)
+            t.label_lines[lab] = statedline
 
     while count[0] < n_statements:
         if scopes and rng.random() < scopes:
@@ -1088,7 +1126,7 @@ def smt_script(texts, timeout_ms):
     for ti, t in enumerate(texts):
         out.append("(push 1)")
         out += smt_decls(t.vocab)
-        pool = dict(t.axioms)
+        pool = dict(t.axioms, **t.proved)
         for st in t.statements:
             out.append("(push 1)")
             for r in st.refs:
