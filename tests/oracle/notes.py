@@ -20,7 +20,15 @@ and checked as a claim about the text:
     contradict: the checker instantiates only where the justification
     mentions an instance, and the note says no more;
   * misleading name: the note names a constant that is not one of the
-    constants in sight at the statement.
+    constants in sight at the statement ("e" the one the name stands for
+    there, "e of line 12" the one declared so on line 12), puts constants
+    of two types in one equality, or names a sentence by a label it does
+    not cite or a line where that sentence does not stand.
+
+A case may name a universal sentence by where it stands instead of writing
+it out: "A4 (line 8)", "the statement", "(for x being T holds ...) of A4
+(line 8)" and "the second (for x being T holds ...) of A4 (line 8)"; the
+sentence is read from the text's own formulas.
 """
 
 import itertools
