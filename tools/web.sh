@@ -3,8 +3,8 @@
 # main.js, worker.js and quorweb.wasm) and the single file quorliand.html
 # that works from disk.  The core is compiled from the same sources as the
 # native build, with Debian's emscripten; the page is bundled from web/
-# with the packages of web/package-lock.json.  Installs what it needs when
-# missing.
+# with the packages of web/package-lock.json, the single file's module
+# deflated by zopfli.  Installs what it needs when missing.
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,6 +16,7 @@ command -v em++ >/dev/null 2>&1 || need="$need emscripten"
 command -v node >/dev/null 2>&1 || need="$need nodejs"
 command -v npm >/dev/null 2>&1 || need="$need npm"
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
+command -v zopfli >/dev/null 2>&1 || need="$need zopfli"
 command -v bison >/dev/null 2>&1 || need="$need bison"
 command -v python3 >/dev/null 2>&1 || need="$need python3"
 [ -f /usr/include/nlohmann/json.hpp ] || need="$need nlohmann-json3-dev"

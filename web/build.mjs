@@ -3,9 +3,10 @@
 // (index.html, main.js, worker.js, quorweb.wasm) and the single file
 // quorliand.html with everything inlined.
 import * as esbuild from "esbuild";
+import { minify } from "terser";
 import fs from "node:fs";
 import path from "node:path";
-import zlib from "node:zlib";
+import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { Marked } from "marked";
 import { lessons, referenceSource, errorIndexSource } from "./content.mjs";
@@ -85,6 +86,8 @@ const examplesPlugin = {
   },
 };
 
+// esbuild bundles; terser's two passes make the page's script some 2%
+// smaller again, gzipped
 async function bundle(entry) {
   const r = await esbuild.build({
     entryPoints: [path.join(here, "src", entry)],
@@ -96,14 +99,20 @@ async function bundle(entry) {
     plugins: [examplesPlugin],
     logLevel: "warning",
   });
-  return r.outputFiles[0].text;
+  return (await minify(r.outputFiles[0].text, { ecma: 2020, compress: { passes: 2 }, mangle: true })).code;
 }
 
 const boot = await bundle("boot.js");
 const main = await bundle("main.js");
-const worker = fs.readFileSync(path.join(wasmdir, "quorweb.js"), "utf8") + "\n" + (await bundle("worker.js"));
+// the glue as emscripten writes it at -O2, minified here (terser also drops
+// what the glue holds for uses it is not put to)
+const glue = (await minify(fs.readFileSync(path.join(wasmdir, "quorweb.js"), "utf8"), { ecma: 2020, compress: { passes: 2 }, mangle: true })).code;
+const worker = glue + "\n" + (await bundle("worker.js"));
 const wasm = fs.readFileSync(path.join(wasmdir, "quorweb.wasm"));
-const css = fs.readFileSync(path.join(here, "style.css"), "utf8");
+// the single file's module, raw deflate by zopfli, which finds a stream
+// some 6% shorter than zlib's best
+const deflated = execFileSync("zopfli", ["--deflate", "-c", path.join(wasmdir, "quorweb.wasm")], { maxBuffer: 1 << 26 });
+const css = (await esbuild.transform(fs.readFileSync(path.join(here, "style.css"), "utf8"), { loader: "css", minify: true })).code;
 const page = fs.readFileSync(path.join(here, "index.html"), "utf8");
 const article = referenceArticle();
 
@@ -129,7 +138,7 @@ fs.writeFileSync(
 const singleBoot = [
   // deflated, which boot.js unpacks with the browser's DecompressionStream:
   // base64 of the module itself would not compress as well
-  '<script type="text/plain" id="wasm-src" data-deflate-raw>' + zlib.deflateRawSync(wasm, { level: 9 }).toString("base64") + "</script>",
+  '<script type="text/plain" id="wasm-src" data-deflate-raw>' + deflated.toString("base64") + "</script>",
   '<script type="text/plain" id="worker-src">' + inlinable(worker) + "</script>",
   bootScript,
 ].join("\n");
