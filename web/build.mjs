@@ -72,16 +72,15 @@ function referenceArticle() {
   return `<article id="reference">\n${html}</article>`;
 }
 
-// The modules made here: the examples, the tour's lessons, the error index.
+// The modules made here: the examples, the tour's lessons.
 const made = {
   examples: () => "export const examples = " + JSON.stringify(examples) + ";",
-  errorindex: () => "export const errorindex = " + JSON.stringify(errorentries()) + ";",
   lessons: () => "export const lessons = " + JSON.stringify(lessons((md) => marked.parse(md))) + ";",
 };
 const examplesPlugin = {
   name: "made",
   setup(b) {
-    b.onResolve({ filter: /\/(examples|lessons|errorindex)\.js$/ }, (a) => ({ path: path.basename(a.path, ".js"), namespace: "made" }));
+    b.onResolve({ filter: /\/(examples|lessons)\.js$/ }, (a) => ({ path: path.basename(a.path, ".js"), namespace: "made" }));
     b.onLoad({ filter: /.*/, namespace: "made" }, (a) => ({ contents: made[a.path](), loader: "js" }));
   },
 };
@@ -128,12 +127,20 @@ fs.mkdirSync(outdir, { recursive: true });
 fs.writeFileSync(path.join(outdir, "main.js"), main);
 fs.writeFileSync(path.join(outdir, "worker.js"), worker);
 fs.writeFileSync(path.join(outdir, "quorweb.wasm"), wasm);
+// the site's page carries the error index's entries for its error list
+// (the single file has them in its reference view): "<" escaped, as
+// nothing of the text may end the element
+const errorIndexScript =
+  '<script type="application/json" id="error-index">' + JSON.stringify(errorentries()).replace(/</g, "\\u003c") + "</script>";
 // boot.js runs from the head, so that the module and the worker start
 // while the rest of the page is read
 const bootScript = "<script>" + inlinable(boot) + "</script>";
 fs.writeFileSync(
   path.join(outdir, "index.html"),
-  page.replace("<!--style-->", style).replace("<!--boot-->", () => bootScript).replace("<!--scripts-->", '<script src="main.js"></script>'),
+  page
+    .replace("<!--style-->", style)
+    .replace("<!--boot-->", () => bootScript)
+    .replace("<!--scripts-->", () => errorIndexScript + '\n<script src="main.js"></script>'),
 );
 const singleBoot = [
   // deflated, which boot.js unpacks with the browser's DecompressionStream:
@@ -148,11 +155,12 @@ fs.writeFileSync(
   fs.readFileSync(path.join(here, "reference.html"), "utf8").replace("<!--style-->", style).replace("<!--reference-->", () => article),
 );
 // the single file holds the reference as a view, its links to the
-// playground as links within the page
+// playground as links within the page (the examples' made by the page,
+// help.js)
 const view =
   '<div id="reference-view" hidden>\n<nav class="help" aria-label="Reference"><a href="#">Back to the playground</a></nav>\n' +
   '<main class="reference">' +
-  article.replace(/href="index\.html#/g, 'href="#') +
+  article.replace(/href="index\.html#src=[\w-]*"/g, 'href="#src="').replace(/href="index\.html#/g, 'href="#') +
   "</main>\n</div>\n";
 fs.writeFileSync(
   path.join(outdir, "quorliand.html"),

@@ -3,6 +3,7 @@
 // single file holds it as a view of its own (#reference-view), shown while
 // the address names something inside it.
 import { hoverTooltip } from "@codemirror/view";
+import { encodeBytes } from "./share.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -95,11 +96,16 @@ export function startviews() {
   const view = $("reference-view");
   $("reference-link").href = refhref("reference");
   if (!view) return;
+  let linked = false;
   const follow = () => {
     const id = decodeURIComponent(location.hash.slice(1));
     const el = id && document.getElementById(id);
     const inside = !!el && view.contains(el);
     view.hidden = !inside;
+    if (inside && !linked) {
+      linkexamples(view);
+      linked = true;
+    }
     if (inside) {
       document.body.dataset.view = "reference";
       el.scrollIntoView();
@@ -107,4 +113,15 @@ export function startviews() {
   };
   window.addEventListener("hashchange", follow);
   follow();
+}
+
+// The view's examples open in the page: the addresses, the share link of
+// each example's text, are made when the view is first shown (written into
+// the file, their base64 would weigh more than the examples themselves).
+function linkexamples(view) {
+  const encoder = new TextEncoder();
+  for (const a of view.querySelectorAll("a.try")) {
+    const code = a.parentElement.querySelector("code");
+    if (code) a.href = "#src=" + encodeBytes(encoder.encode(code.textContent));
+  }
 }

@@ -16,7 +16,7 @@ import { displaycolumn, decodeeach } from "./columns.js";
 import { encodeBytes, fragmentBytes, shareFragment, isShareFragment } from "./share.js";
 import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
-import { errorindex } from "./errorindex.js";
+import { hasentry, errorentry } from "./entries.js";
 import { starttour, opentour } from "./tour.js";
 import { keywordhover, errornode, errorlink, startviews } from "./help.js";
 
@@ -335,7 +335,7 @@ function item(d) {
   }
   // the error index's entry for its number, as docs/errors.md has it,
   // behind a button that shows it (filled when first shown)
-  if (errorindex[d.number]) li.appendChild(entrybutton(d.number));
+  if (hasentry(d.number)) li.appendChild(entrybutton(d.number));
   return li;
 }
 
@@ -352,7 +352,7 @@ function entrybutton(n) {
     if (!body) {
       body = document.createElement("div");
       body.className = "entry";
-      body.innerHTML = errorindex[n];
+      body.innerHTML = errorentry(n);
       body.hidden = true;
       more.appendChild(body);
     }
