@@ -48,7 +48,7 @@ let first = started;
 self.quorBoot = {
   // the compiled module, once the first worker has it
   module,
-  // once the first worker's script runs
+  // once the first worker has taken its first message
   running,
   // A worker for the page: the first one, then a new one each time, given
   // the module.

@@ -711,9 +711,10 @@ async function main() {
   });
   // the first worker takes texts while it starts
   startWorker();
-  // The browser starts a worker through this thread: it is left idle until
-  // the first one runs (or a little while), so that the worker does not
-  // wait for the editor to be made.
+  // The browser starts a worker, and hands it what is posted to it before
+  // it runs, through this thread: the thread is left idle until the first
+  // worker has taken its first message (or a little while), so that the
+  // check of the first text does not wait for the editor to be made.
   await Promise.race([boot.running, new Promise((resolve) => setTimeout(resolve, START_WAIT_MS))]);
   fillrecent();
   starttour(state);

@@ -9,8 +9,6 @@
 let quor = null;
 const waiting = [];
 
-// the page waits for this before it makes its editor (boot.js)
-postMessage({ started: true });
 
 function check(msg) {
   const bytes = msg.bytes;
@@ -98,6 +96,12 @@ onmessage = (ev) => {
   if (msg.runs && quor) {
     time(msg);
     return;
+  }
+  if (msg.module || msg.fetch || msg.packed !== undefined) {
+    // The page waits for this before it makes its editor: until a worker
+    // has taken its first message, what the page posts to it goes through
+    // the page's thread (boot.js).
+    postMessage({ started: true });
   }
   if (msg.module) {
     start(msg.module);
