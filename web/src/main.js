@@ -243,8 +243,6 @@ function show(r) {
   };
   const [kind, text] = verdicts[r.verdict] || ["problem", r.fault || "The check could not be finished."];
   const nw = (r.warnings || []).length;
-  setverdict(kind, nw ? `${text}; ${nw} warning${nw === 1 ? "" : "s"}` : text);
-  $("verdict").dataset.status = String(r.status);
   // a listing that is not UTF-8 is shown as the record writes it, a bad
   // byte as U+FFFD, and downloaded as its bytes
   const listing = r.listing;
@@ -265,8 +263,10 @@ function show(r) {
     });
   }
   view.dispatch(setDiagnostics(view.state, diags));
-  // after the editor's update, which reads the layout: the new listing is
-  // then laid out once, for the next frame
+  // after the editor's update, which reads the layout: the verdict and the
+  // new listing are then laid out once, for the next frame
+  setverdict(kind, nw ? `${text}; ${nw} warning${nw === 1 ? "" : "s"}` : text);
+  $("verdict").dataset.status = String(r.status);
   showlisting(listing);
   $("download").disabled = false;
   showerrors(r);
