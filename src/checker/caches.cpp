@@ -61,6 +61,67 @@ static evalset eqmask = 0; // basic sentences that are equalities
 static int eqmaskgen = 0;
 static bool keeping = false; // the check refutes more than one evaluation
 
+// The basic sentences by what readable compares of them, read once per check
+// and table of basic sentences: by their length, head kind, and for an atom
+// its arity and predicate, for a quantifier its type (only the basic
+// sentences whose head and the entry after it are in the form).
+constexpr int READSLOTS = 64; // a power of two, twice MAXBASICS
+struct ReadKey {
+    int len, kind, val, next;
+    evalset of;
+};
+static ReadKey readkeys[READSLOTS];
+static int readkeysused[READSLOTS]; // the slots filled, to be emptied
+static int nreadkeysused = 0;
+static int readkeysgen = 0, readkeysbas = -2;
+
+static ReadKey keyof(int len, int kind, int val, int next)
+{
+    bool byval = kind == ATOMSY || kind == FORSY;
+    return {len, kind, byval ? val : 0, kind == ATOMSY ? next : 0, 0};
+}
+
+static int readslot(const ReadKey &k)
+{
+    unsigned h = static_cast<unsigned>(k.len) * 0x9e3779b1u ^ static_cast<unsigned>(k.kind) * 0x85ebca6bu ^
+                 static_cast<unsigned>(k.val) * 0xc2b2ae35u ^ static_cast<unsigned>(k.next) * 0x27d4eb2fu;
+    return static_cast<int>(h >> 26) & (READSLOTS - 1);
+}
+
+static bool samekey(const ReadKey &a, const ReadKey &b)
+{
+    return a.len == b.len && a.kind == b.kind && a.val == b.val && a.next == b.next;
+}
+
+static void readkeysmade()
+{
+    int gen = runningcheck();
+    if (gen != 0 && readkeysgen == gen && readkeysbas == basnbr)
+        return;
+    for (int i = 0; i < nreadkeysused; i++)
+        readkeys[readkeysused[i]].of = 0;
+    nreadkeysused = 0;
+    for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
+        const BasicEntry &g = basics[k];
+        if (g.start < 0 || g.start + 1 >= CHECKSIZE)
+            continue;
+        ReadKey key = keyof(g.len, check[g.start].kind, check[g.start].val, check[g.start + 1].val);
+        for (int i = readslot(key);; i = (i + 1) & (READSLOTS - 1)) {
+            ReadKey &slot = readkeys[i];
+            if (slot.of == 0 || samekey(slot, key)) {
+                if (slot.of == 0)
+                    readkeysused[nreadkeysused++] = i;
+                evalset of = slot.of | evalset(1) << k;
+                slot = key;
+                slot.of = of;
+                break;
+            }
+        }
+    }
+    readkeysgen = gen;
+    readkeysbas = basnbr;
+}
+
 // Adds to *r the basic sentences that the pattern whose sign entry is at pos,
 // or a pattern inside it, can match: same signed length and head, and for an
 // atom the same predicate and arity, for a quantifier the same type.
@@ -74,18 +135,14 @@ static void readable(int pos, evalset *r)
     int head = check[pos + 1].kind;
     int n = check[pos + 1].val;
     if (head == ATOMSY || head == EQUALSY || head == FORSY) {
-        for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
-            const BasicEntry &g = basics[k];
-            if (g.len != len || g.start < 0 || g.start + 1 >= CHECKSIZE ||
-                check[g.start].kind != head)
-                continue;
-            if (head == ATOMSY &&
-                (check[g.start].val != n || check[g.start + 1].val != check[pos + 2].val))
-                continue;
-            if (head == FORSY && check[g.start].val != n)
-                continue;
-            *r |= evalset(1) << k;
-        }
+        readkeysmade();
+        int pred = head == ATOMSY && pos + 2 < CHECKSIZE ? check[pos + 2].val : 0;
+        ReadKey key = keyof(len, head, n, pred);
+        for (int i = readslot(key); readkeys[i].of != 0; i = (i + 1) & (READSLOTS - 1))
+            if (samekey(readkeys[i], key)) {
+                *r |= readkeys[i].of;
+                break;
+            }
     }
     if (head == FORSY) {
         readable(pos + 2, r);
@@ -851,6 +908,10 @@ void resetcaches()
     memset(readgen, 0, sizeof readgen);
     eqmask = 0;
     eqmaskgen = 0;
+    readkeysgen = 0;
+    readkeysbas = -2;
+    memset(readkeys, 0, sizeof readkeys);
+    nreadkeysused = 0;
     keeping = false;
     memset(owed, 0, sizeof owed);
     nowed = 0;

@@ -439,17 +439,17 @@ int instmatch(const int *a, const int *b, int *out)
 int insertinst(const int *inst, int *list, const Token &loc)
 {
     int base = npend; // a member of the same binding lends its supports
-    bool sifted = siftlist<InstPool>(list, [inst](int m) {
-        int r = whichinst(inst, insts[m].bind);
-        if (r != 0 && supporting) {
-            if (r == 1 && samebinding(inst, insts[m].bind))
-                for (int i = 0; i < nsupports[m]; i++)
-                    addsupport(pend, &npend, supports[m][i]);
-            else
-                lossy = true;
-        }
-        return r;
-    });
+    bool sifted = !supporting
+                      ? siftlist<InstPool>(list, [inst](int m) { return whichinst(inst, insts[m].bind); })
+                      : siftlist<InstPool>(list, [inst](int m) {
+                            int r = whichinst(inst, insts[m].bind);
+                            if (r == 1 && samebinding(inst, insts[m].bind))
+                                for (int i = 0; i < nsupports[m]; i++)
+                                    addsupport(pend, &npend, supports[m][i]);
+                            else if (r != 0)
+                                lossy = true;
+                            return r;
+                        });
     if (!sifted) {
         npend = base;
         return 2;
@@ -723,35 +723,77 @@ static int falsebody(int n, int pos, const Token &loc)
     return result;
 }
 
-// For frombasics: by the index of a pattern's sign entry, the basic sentences
-// its walk does anything with (of its length, passing secondmay, or for an
-// equality pattern an equality, which it may match sides exchanged), read
-// once per check and table of basic sentences, from what secondmay reads of
-// each basic sentence; the others it would pass over.
-struct BasicShape {
-    int len;
-    bool second; // secondmay compares the entry after the head: kind, val
-    int kind, val;
-    bool equality;
+// For frombasics in the walk by what closes the cases, which searches each
+// pattern many times: by the index of a pattern's sign entry, the basic
+// sentences its walk does anything with (of its length, passing secondmay,
+// or for an equality pattern an equality, which it may match sides
+// exchanged), read once per check and table of basic sentences; the others
+// it would pass over.  They are found in a table of the basic sentences by length and what
+// secondmay reads of them (the entry after the head: its kind, and its val
+// for a predicate), with those of each length, those without that entry and
+// the equalities apart.
+constexpr int SHAPESLOTS = 256; // a power of two, more than 4 x MAXBASICS
+constexpr int ALLOFLEN = -1000001, NOSECOND = -1000002, EQUALITIES = -1000003; // no kind
+struct ShapeSlot {
+    int len, tag, val;
+    evalset of;
 };
-static BasicShape bshapes[MAXBASICS];
+static ShapeSlot shapeslots[SHAPESLOTS];
+static int shapesused[SHAPESLOTS]; // the slots filled, to be emptied
+static int nshapesused = 0;
 static int shapegen = 0, shapebas = -2;
 static evalset candof[CHECKSIZE];
 static int candgen[CHECKSIZE];
 static int candbas[CHECKSIZE];
 
+static int shapeslot(int len, int tag, int val)
+{
+    unsigned h = static_cast<unsigned>(len) * 0x9e3779b1u ^ static_cast<unsigned>(tag) * 0x85ebca6bu ^
+                 static_cast<unsigned>(val) * 0xc2b2ae35u;
+    return static_cast<int>(h >> 24) & (SHAPESLOTS - 1);
+}
+
+static void addshape(int len, int tag, int val, int k)
+{
+    for (int i = shapeslot(len, tag, val);; i = (i + 1) & (SHAPESLOTS - 1)) {
+        ShapeSlot &s = shapeslots[i];
+        if (s.of == 0 || (s.len == len && s.tag == tag && s.val == val)) {
+            if (s.of == 0)
+                shapesused[nshapesused++] = i;
+            s = {len, tag, val, s.of | evalset(1) << k};
+            return;
+        }
+    }
+}
+
+static evalset shapes(int len, int tag, int val)
+{
+    for (int i = shapeslot(len, tag, val); shapeslots[i].of != 0; i = (i + 1) & (SHAPESLOTS - 1)) {
+        const ShapeSlot &s = shapeslots[i];
+        if (s.len == len && s.tag == tag && s.val == val)
+            return s.of;
+    }
+    return 0;
+}
+
 static void readshapes(int top)
 {
     if (shapegen == checkgen && shapebas == basnbr)
         return;
+    for (int i = 0; i < nshapesused; i++)
+        shapeslots[shapesused[i]].of = 0;
+    nshapesused = 0;
     for (int k = 0; k <= top; k++) {
         const BasicEntry &g = basics[k];
-        BasicShape &h = bshapes[k];
-        h.len = g.len;
-        h.second = g.start >= 0 && g.start + 1 < CHECKSIZE;
-        h.kind = h.second ? check[g.start + 1].kind : 0;
-        h.val = h.second ? check[g.start + 1].val : 0;
-        h.equality = g.start >= 0 && g.start + 2 < CHECKSIZE && check[g.start].kind == EQUALSY;
+        addshape(g.len, ALLOFLEN, 0, k);
+        if (g.start >= 0 && g.start + 1 < CHECKSIZE) {
+            const CheckEntry &q = check[g.start + 1];
+            addshape(g.len, q.kind, q.kind == IDENT ? q.val : 0, k);
+        } else {
+            addshape(g.len, NOSECOND, 0, k);
+        }
+        if (g.start >= 0 && g.start + 2 < CHECKSIZE && check[g.start].kind == EQUALSY)
+            addshape(g.len, EQUALITIES, 0, k);
     }
     shapegen = checkgen;
     shapebas = basnbr;
@@ -759,28 +801,23 @@ static void readshapes(int top)
 
 static evalset candidates(int pos, int top)
 {
-    evalset all = top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
-    if (!incheck)
-        return all;
+    if (!incheck || !supporting) // few searches of a pattern: not worth the table
+        return top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
     if (candgen[pos] == checkgen && candbas[pos] == basnbr)
         return candof[pos];
     readshapes(top);
     int len = check[pos].val;
-    bool eq = check[pos + 1].kind == EQUALSY;
-    bool second = len >= 3 && pos + 2 < CHECKSIZE;
-    int pkind = second ? check[pos + 2].kind : 0;
-    int pval = second ? check[pos + 2].val : 0;
-    evalset m = 0;
-    for (int k = 0; k <= top; k++) {
-        const BasicShape &h = bshapes[k];
-        if (h.len != len)
-            continue;
-        bool may = !second || !h.second ||
-                   (pkind != h.kind ? pkind == BOUND && h.kind == CONSTANT
-                                    : pkind != IDENT || pval == h.val);
-        if (may || (eq && h.equality))
-            m |= evalset(1) << k;
+    evalset m;
+    if (len < 3 || pos + 2 >= CHECKSIZE) {
+        m = shapes(len, ALLOFLEN, 0);
+    } else {
+        const CheckEntry &p = check[pos + 2];
+        m = shapes(len, NOSECOND, 0) | shapes(len, p.kind, p.kind == IDENT ? p.val : 0);
+        if (p.kind == BOUND)
+            m |= shapes(len, CONSTANT, 0);
     }
+    if (check[pos + 1].kind == EQUALSY)
+        m |= shapes(len, EQUALITIES, 0);
     candof[pos] = m;
     candgen[pos] = checkgen;
     candbas[pos] = basnbr;
@@ -1084,6 +1121,8 @@ void resetinsts()
     memset(candgen, 0, sizeof candgen);
     shapegen = 0;
     shapebas = -2;
+    memset(shapeslots, 0, sizeof shapeslots);
+    nshapesused = 0;
     runs = 0;
     marksgiven = false;
     givent = 0;
