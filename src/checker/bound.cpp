@@ -16,6 +16,7 @@
 #include "internal.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace quor {
@@ -51,6 +52,43 @@ struct Walk {
     int type[DEEPEST + 2];  // the type of each level
     double ways[DEEPEST + 2]; // bindings of levels 1..d: free or a class of its type
 };
+
+// What the walk reads besides the form and the shapes: the counts of the
+// constants, each query with its answer, kept while a bound is recorded.
+constexpr int BOUNDQUERIES = 16; // queries a kept bound may rest on
+struct Query {
+    int what; // TYPED, DISTINCT, ALL, EQUALITIES
+    int type, value;
+};
+enum { TYPED, DISTINCT, ALL, EQUALITIES };
+struct Queries {
+    int n = 0;
+    bool full = false;
+    Query q[BOUNDQUERIES];
+};
+Queries *recording = nullptr;
+
+int answer(int what, int type)
+{
+    switch (what) {
+    case TYPED: return typedconsts(type);
+    case DISTINCT: return distinctconsts(type);
+    case ALL: return allconsts();
+    default: return __builtin_popcount(eqheadset());
+    }
+}
+
+int asked(int what, int type = 0)
+{
+    int v = answer(what, type);
+    if (recording != nullptr) {
+        if (recording->n < BOUNDQUERIES)
+            recording->q[recording->n++] = {what, type, v};
+        else
+            recording->full = true;
+    }
+    return v;
+}
 
 void hold(Walk &w, double live)
 {
@@ -116,14 +154,14 @@ ListBound eqbound(int pos, int depth, double base, Walk &w)
     for (int i = pos + 2; i <= pos + 3; i++)
         if (check[i].kind == BOUND && check[i].val >= 1 && check[i].val <= depth)
             r.bound |= levelset(1) << check[i].val;
-    r.n = r.bound == 0 ? 1 : cap(allconsts(), w.ways[depth]);
+    r.n = r.bound == 0 ? 1 : cap(asked(ALL), w.ways[depth]);
     r.distinct = r.bound;
     // both sides variables of one type: a record for each class of its
     // constants, and each true equality joins at most two classes into one
     int lv = check[pos + 2].val, rv = check[pos + 3].val;
     if (check[pos + 2].kind == BOUND && check[pos + 3].kind == BOUND && r.bound != 0 &&
         lv >= 1 && lv <= depth && rv >= 1 && rv <= depth && w.type[lv] == w.type[rv]) {
-        double lo = distinctconsts(w.type[lv]) - __builtin_popcount(eqheadset());
+        double lo = asked(DISTINCT, w.type[lv]) - asked(EQUALITIES);
         r.lo = lo > 0 ? lo : 0;
     }
     hold(w, base + r.n);
@@ -286,7 +324,7 @@ ListBound bodybound(int type, int pos, int depth, double base, Walk &w)
         return {};
     }
     w.type[depth + 1] = type;
-    w.ways[depth + 1] = cap(w.ways[depth] * (typedconsts(type) + 1), HUGE);
+    w.ways[depth + 1] = cap(w.ways[depth] * (asked(TYPED, type) + 1), HUGE);
     ListBound r = walk(1, pos + 2, depth + 1, base, w);
     levelset keep = (levelset(2) << depth) - 2; // levels 1..depth
     r.bound &= keep;
@@ -323,6 +361,69 @@ ListBound walk(int f, int pos, int depth, double base, Walk &w)
 static Shape shapes[MAXBASICS];
 static int nshapes = 0;
 
+// The shapes as one number each, in order: the multiset a kept bound is
+// compared with (packed when every field fits, else no bound is kept).
+using ShapeKey = std::uint64_t;
+static ShapeKey shapekeys[MAXBASICS];
+static bool shapespacked = true;
+
+static bool packshape(const Shape &h, ShapeKey *key)
+{
+    auto fits = [](int v, int bits) { return v >= 0 && v < (1 << bits); };
+    if (!fits(h.len, 12) || !fits(h.head, 8) || !fits(h.val, 16) || !fits(h.predkind, 8) ||
+        !fits(h.pred, 20))
+        return false;
+    *key = ShapeKey(h.len) << 52 | ShapeKey(h.head) << 44 | ShapeKey(h.val) << 28 |
+           ShapeKey(h.predkind) << 20 | ShapeKey(h.pred);
+    return true;
+}
+
+// Bounds kept across checks.  searchbound is a function of the sentence's
+// entries, of the shapes of the basic sentences as a multiset (each counts
+// alike wherever it stands) and of the counts of constants it reads; the
+// checks of a text that cite one universal sentence beside lists of one
+// kind ask for the same bound again.  A kept bound is taken when all three
+// are what they were: the entries compared one by one, the shapes in order
+// (boundshapes sorts them), the counts asked again.
+constexpr int KEPTBOUNDS = 16;
+constexpr int BOUNDLEN = 128; // the longest sentence whose bound is kept
+struct KeptBound {
+    int used; // when last taken or kept, 0 for a free slot
+    int len;  // the entries from the FORSY head to the body's end
+    CheckEntry ents[BOUNDLEN];
+    int nshapes;
+    ShapeKey shapes[MAXBASICS];
+    Queries asked;
+    double bound;
+};
+static KeptBound keptbounds[KEPTBOUNDS];
+static int boundclock = 0;
+
+// The entries a bound reads: the FORSY head, the body, and the entry after
+// it, which a pattern's walk may look at.
+static int boundextent(int start)
+{
+    int len = check[start + 1].val;
+    if (len < 2 || start + 1 + len > CHECKSIZE)
+        return -1;
+    return start + len + 2 <= CHECKSIZE ? len + 2 : len + 1;
+}
+
+static bool boundfits(const KeptBound &k, int start, int len)
+{
+    if (k.used == 0 || k.len != len || k.nshapes != nshapes)
+        return false;
+    for (int i = 0; i < len; i++)
+        if (k.ents[i].kind != check[start + i].kind || k.ents[i].val != check[start + i].val)
+            return false;
+    if (memcmp(k.shapes, shapekeys, sizeof(ShapeKey) * nshapes) != 0)
+        return false;
+    for (int i = 0; i < k.asked.n; i++)
+        if (answer(k.asked.q[i].what, k.asked.q[i].type) != k.asked.q[i].value)
+            return false;
+    return true;
+}
+
 void boundshapes()
 {
     int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
@@ -335,12 +436,62 @@ void boundshapes()
         shapes[nshapes++] = {g.len, check[g.start].kind, check[g.start].val,
                              next ? check[g.start + 1].kind : 0, next ? check[g.start + 1].val : 0};
     }
+    shapespacked = true;
+    for (int k = 0; k < nshapes && shapespacked; k++) {
+        ShapeKey h = 0;
+        shapespacked = packshape(shapes[k], &h);
+        int i = k;
+        for (; i > 0 && h < shapekeys[i - 1]; i--)
+            shapekeys[i] = shapekeys[i - 1];
+        shapekeys[i] = h;
+    }
+}
+
+static double walkedbound(int start);
+
+void resetbounds()
+{
+    for (KeptBound &k : keptbounds)
+        k.used = 0;
+    boundclock = 0;
 }
 
 double searchbound(int start)
 {
     if (start < 0 || start + 1 >= CHECKSIZE)
         return HUGE;
+    int len = boundextent(start);
+    if (len < 0 || len > BOUNDLEN || !shapespacked)
+        return walkedbound(start);
+    KeptBound *slot = &keptbounds[0];
+    for (KeptBound &k : keptbounds) {
+        if (boundfits(k, start, len)) {
+            k.used = ++boundclock;
+            return k.bound;
+        }
+        if (k.used < slot->used)
+            slot = &k;
+    }
+    Queries q;
+    recording = &q;
+    double b = walkedbound(start);
+    recording = nullptr;
+    if (q.full)
+        return b;
+    KeptBound &k = *slot;
+    k.used = ++boundclock;
+    k.len = len;
+    for (int i = 0; i < len; i++)
+        k.ents[i] = check[start + i];
+    k.nshapes = nshapes;
+    memcpy(k.shapes, shapekeys, sizeof(ShapeKey) * nshapes);
+    k.asked = q;
+    k.bound = b;
+    return b;
+}
+
+static double walkedbound(int start)
+{
     // first with every product bounded by its factors, which is cheap and
     // enough for most sentences; then with the orders and the levels
     for (bool crude : {true, false}) {
@@ -350,7 +501,7 @@ double searchbound(int start)
         w.crude = crude;
         w.type[1] = check[start].val;
         w.ways[0] = 1;
-        w.ways[1] = typedconsts(check[start].val) + 1;
+        w.ways[1] = asked(TYPED, check[start].val) + 1;
         walk(1, start + 1, 1, 0, w);
         double peak = w.unsafe ? HUGE : w.peak;
         if (peak + 1 < MAXINSTS || !crude)

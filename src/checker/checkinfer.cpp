@@ -431,6 +431,7 @@ void resetchecker()
     resetform();
     resetevals();
     resetinsts();
+    resetbounds();
 }
 
 } // namespace quor

@@ -177,6 +177,7 @@ void resetcaches();
 void resetform();
 void resetevals();
 void resetinsts();
+void resetbounds();
 
 // Explains the "Not accepted" of entry `entry` (a number recorded() gave):
 // e is the evaluation that survived, cited the number of cited sentences.
