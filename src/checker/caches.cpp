@@ -66,6 +66,7 @@ static bool keeping = false; // the check refutes more than one evaluation
 // its arity and predicate, for a quantifier its type (only the basic
 // sentences whose head and the entry after it are in the form).
 constexpr int READSLOTS = 64; // a power of two, twice MAXBASICS
+constexpr int READTABLE = 12; // with fewer basic sentences each pattern walks them all
 struct ReadKey {
     int len, kind, val, next;
     evalset of;
@@ -134,7 +135,20 @@ static void readable(int pos, evalset *r)
         return;
     int head = check[pos + 1].kind;
     int n = check[pos + 1].val;
-    if (head == ATOMSY || head == EQUALSY || head == FORSY) {
+    if ((head == ATOMSY || head == EQUALSY || head == FORSY) && basnbr < READTABLE) {
+        for (int k = 0; k <= basnbr && k < MAXBASICS; k++) {
+            const BasicEntry &g = basics[k];
+            if (g.len != len || g.start < 0 || g.start + 1 >= CHECKSIZE ||
+                check[g.start].kind != head)
+                continue;
+            if (head == ATOMSY &&
+                (check[g.start].val != n || check[g.start + 1].val != check[pos + 2].val))
+                continue;
+            if (head == FORSY && check[g.start].val != n)
+                continue;
+            *r |= evalset(1) << k;
+        }
+    } else if (head == ATOMSY || head == EQUALSY || head == FORSY) {
         readkeysmade();
         int pred = head == ATOMSY && pos + 2 < CHECKSIZE ? check[pos + 2].val : 0;
         ReadKey key = keyof(len, head, n, pred);

@@ -51,11 +51,28 @@ static void findheads()
     }
 }
 
+// From this many basic sentences the pairs that may be mates are found in
+// the instance machinery's table of them by what secondmay compares (read
+// once per check) rather than pair by pair.
+constexpr int MATESTABLE = 12;
+
 static void findmates()
 {
     matesfound = true;
     withmates = 0;
     int top = topbasic();
+    if (top >= MATESTABLE) {
+        for (int k = 0; k <= top; k++) {
+            int s = basics[k].start;
+            mates[k] = 0;
+            for (evalset m = secondmates(s, basics[k].len) & ((evalset(1) << k) - 1); m != 0; m &= m - 1)
+                if (maysnt(s, basics[lowbit(m)].start, basics[k].len))
+                    mates[k] |= m & (~m + 1);
+            if (mates[k] != 0)
+                withmates |= evalset(1) << k;
+        }
+        return;
+    }
     for (int k = 0; k <= top; k++) {
         int s = basics[k].start;
         mates[k] = 0;

@@ -438,38 +438,41 @@ int instmatch(const int *a, const int *b, int *out)
 
 int insertinst(const int *inst, int *list, const Token &loc)
 {
+    if (!supporting) {
+        if (!siftlist<InstPool>(list, [inst](int m) { return whichinst(inst, insts[m].bind); }))
+            return 2;
+        int e = newinst(loc);
+        if (e == -1)
+            return 0;
+        int top = levels();
+        for (int j = 1; j <= top; j++)
+            insts[e].bind[j] = inst[j];
+        nextinst[e] = *list;
+        *list = e;
+        return 1;
+    }
     int base = npend; // a member of the same binding lends its supports
-    bool sifted = !supporting
-                      ? siftlist<InstPool>(list, [inst](int m) { return whichinst(inst, insts[m].bind); })
-                      : siftlist<InstPool>(list, [inst](int m) {
-                            int r = whichinst(inst, insts[m].bind);
-                            if (r == 1 && samebinding(inst, insts[m].bind))
-                                for (int i = 0; i < nsupports[m]; i++)
-                                    addsupport(pend, &npend, supports[m][i]);
-                            else if (r != 0)
-                                lossy = true;
-                            return r;
-                        });
-    if (!sifted) {
-        npend = base;
-        return 2;
-    }
-    int e = newinst(loc);
-    if (e == -1) {
-        npend = base;
-        return 0;
-    }
-    int top = levels();
-    for (int j = 1; j <= top; j++)
-        insts[e].bind[j] = inst[j];
-    if (supporting) {
+    bool sifted = siftlist<InstPool>(list, [inst](int m) {
+        int r = whichinst(inst, insts[m].bind);
+        if (r == 1 && samebinding(inst, insts[m].bind))
+            for (int i = 0; i < nsupports[m]; i++)
+                addsupport(pend, &npend, supports[m][i]);
+        else if (r != 0)
+            lossy = true;
+        return r;
+    });
+    int e = sifted ? newinst(loc) : -1;
+    if (e != -1) {
+        int top = levels();
+        for (int j = 1; j <= top; j++)
+            insts[e].bind[j] = inst[j];
         memcpy(supports[e], pend, sizeof(Support) * npend);
         nsupports[e] = npend;
+        nextinst[e] = *list;
+        *list = e;
     }
     npend = base;
-    nextinst[e] = *list;
-    *list = e;
-    return 1;
+    return !sifted ? 2 : e == -1 ? 0 : 1;
 }
 
 int matchinsts(int a, int b, const Token &loc)
@@ -724,7 +727,8 @@ static int falsebody(int n, int pos, const Token &loc)
 }
 
 // For frombasics in the walk by what closes the cases, which searches each
-// pattern many times: by the index of a pattern's sign entry, the basic
+// pattern many times (the literal walk searches a pattern a few times a
+// check and walks every basic sentence): by the index of a pattern's sign entry, the basic
 // sentences its walk does anything with (of its length, passing secondmay,
 // or for an equality pattern an equality, which it may match sides
 // exchanged), read once per check and table of basic sentences; the others
@@ -799,10 +803,20 @@ static void readshapes(int top)
     shapebas = basnbr;
 }
 
+evalset secondmates(int start, int len)
+{
+    int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
+    if (!incheck)
+        return top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
+    readshapes(top);
+    if (len < 3 || start < 0 || start + 1 >= CHECKSIZE)
+        return shapes(len, ALLOFLEN, 0);
+    const CheckEntry &p = check[start + 1];
+    return shapes(len, NOSECOND, 0) | shapes(len, p.kind, p.kind == IDENT ? p.val : 0);
+}
+
 static evalset candidates(int pos, int top)
 {
-    if (!incheck || !supporting) // few searches of a pattern: not worth the table
-        return top < 31 ? (evalset(1) << (top + 1)) - 1 : ~evalset(0);
     if (candgen[pos] == checkgen && candbas[pos] == basnbr)
         return candof[pos];
     readshapes(top);
@@ -834,7 +848,9 @@ static int frombasics(int f, int pos, int result, const Token &loc)
     int len = check[pos].val;
     int head = check[pos + 1].kind;
     int top = basnbr < MAXBASICS ? basnbr : MAXBASICS - 1;
-    evalset cands = candidates(pos, top);
+    evalset cands = supporting && incheck ? candidates(pos, top)
+                    : top < 31                 ? (evalset(1) << (top + 1)) - 1
+                                               : ~evalset(0);
     if (marksgiven) {
         evalset same = sign == MARKTRUE ? givent : sign == MARKFALSE ? givenf : 0;
         cands &= f == 0 ? same : (givent | givenf) & ~same;
@@ -866,7 +882,8 @@ static int frombasics(int f, int pos, int result, const Token &loc)
                 eqvar(check[pos + 3].kind, check[pos + 3].val, check[g.start + 1].val))
                 full = insertinst(instarray, &result, loc) == 0;
         }
-        npend = 0;
+        if (supporting)
+            npend = 0;
         if (full)
             return -1;
     }

@@ -106,6 +106,11 @@ extern evalset markedt;
 extern evalset markedf;
 void writemarks();
 
+// Within a check: the basic sentences of length len that secondmay, not
+// binding, lets the basic sentence whose head is at start be equal to (a
+// superset of those it may be equal to).
+evalset secondmates(int start, int len);
+
 // Decisions without the literal walk (bound.cpp and the instance machinery).
 // The most instance records a search from the FORSY head at start can hold at
 // once, whatever the marks of the basic sentences, read from the check form
