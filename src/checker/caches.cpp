@@ -563,6 +563,12 @@ constexpr int MAXTOLD = 8;      // searches whose finds are all kept, per senten
 struct Closer {
     evalset t, f; // the marks true and false it needs
 };
+// A search whose finds the kept conditions tell: the marks it had on what it
+// reads, and whether it guessed the others (guesssearches).
+struct Told {
+    evalset t, f;
+    bool guessed;
+};
 struct KeyCache {
     int gen; // the fast check that made it, 0 for none
     int used;
@@ -574,7 +580,7 @@ struct KeyCache {
     int n;
     Closer c[MAXCLOSERS];
     int ntold[MAXBASICS];
-    Closer told[MAXBASICS][MAXTOLD];
+    Told told[MAXBASICS][MAXTOLD];
 };
 static KeyCache keycache[KEYSLOTS];
 static double boundof[MAXBASICS]; // searchbound of each universal basic sentence
@@ -654,15 +660,28 @@ static bool covered(const Closer &c, evalset tm, evalset fm)
     return (c.t & ~tm) == 0 && (c.f & ~fm) == 0;
 }
 
+// Whether a search of k under the marks tm, fm finds nothing that the kept
+// conditions do not tell, by the search d.  A search that guessed took every
+// unmarked sentence but the equalities with the mark each pattern asks for,
+// so it met every candidate of a search whose marks contradict none of its
+// own and whose false equalities are among its own; one that did not met
+// those of a search with its marks or fewer.
+static bool toldby(const Told &d, evalset tm, evalset fm)
+{
+    if (!d.guessed)
+        return (tm & ~d.t) == 0 && (fm & ~d.f) == 0;
+    return (tm & d.f) == 0 && (fm & d.t) == 0 && (fm & eqheads & ~d.f) == 0;
+}
+
 // The search of universal basic sentence k under the marks tm, fm and the
-// classes of kc, with what it tells kept: each support of each record found,
-// with the sentence true, as a condition that closes (the first that the
-// evaluation ev, ef meets in *c); and when those are all there to keep
-// (lastsupports), the marks it read, under which, or fewer, a search of k
-// finds nothing that they do not tell.  1 when a condition found closes ev,
-// ef; 0 when the search of k does not close it; -1 when this one cannot tell.
-static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, evalset ev, evalset ef,
-                     evalset all, const Token &loc, Closer *c)
+// classes of kc, guessing the unmarked sentences but the equalities or not,
+// with what it tells kept: each support of each record found, with the
+// sentence true, as a condition that closes (the first that the evaluation
+// meets in *c); and when those are all there to keep (lastsupports), the
+// marks it read (toldby).  1 when a condition found closes the evaluation;
+// 0 when the search of k does not close it; -1 when this one cannot tell.
+static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, bool guess, evalset all,
+                     const Token &loc, Closer *c)
 {
     int s = basics[k].start;
     givemarks(tm, fm, all);
@@ -670,7 +689,10 @@ static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, evalset ev, ev
     makeclasses();
     int closed = 0;
     bool whole = true;
-    if (gencontra(s, loc)) {
+    guesssearches(guess ? all & ~(tm | fm) & ~eqheads : 0);
+    bool found = gencontra(s, loc);
+    guesssearches(0);
+    if (found) {
         evalset bit = evalset(1) << k;
         Support sup[MAXCLOSERS];
         int ns = lastsupports(sup, MAXCLOSERS, &whole);
@@ -678,7 +700,7 @@ static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, evalset ev, ev
         closed = -1;
         for (int i = 0; i < ns; i++) {
             Closer n = {sup[i].t | bit, sup[i].f};
-            if (closed < 0 && covered(n, ev, ef)) {
+            if (closed < 0 && covered(n, tm, fm)) {
                 closed = 1;
                 *c = n;
             }
@@ -694,7 +716,7 @@ static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, evalset ev, ev
         }
         if (ns == 0) { // the evaluation's marks, if nothing less
             whole = false;
-            if (tm == ev && fm == ef) {
+            if (!guess) {
                 closed = 1;
                 *c = {tm | bit, fm};
             }
@@ -702,7 +724,7 @@ static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, evalset ev, ev
     }
     if (whole) {
         evalset r = searchreads(s);
-        Closer d = {tm & r, fm & r};
+        Told d = {tm & r, fm & r, guess};
         if (kc.ntold[k] < MAXTOLD)
             kc.told[k][kc.ntold[k]++] = d;
         else
@@ -717,18 +739,19 @@ static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, evalset ev, ev
 // closed an evaluation before, then the others, the smallest bound first
 // (the sentences that never close a case are mostly the larger searches);
 // the condition found in *c.  A search is skipped where one kept tells
-// what it would find.  Each search runs first with every basic sentence
-// that is no equality and that the evaluation leaves unmarked taken true:
-// the classes are the same, and what it finds rests on its supports, so the
-// cases of the other choices that meet one are closed by this one search.
-// The evaluation's own search, having fewer marks, finds nothing that those
-// supports do not tell when they are whole; only when they are not, and
-// none is met, does that search run.
+// what it would find.  Each search runs first guessing: every basic
+// sentence that is no equality and that the evaluation leaves unmarked is
+// taken with the mark each pattern asks for.  The classes are the same, and
+// what it finds rests on its supports, so the cases of the other choices
+// that meet one are closed by this one search.  The evaluation's own
+// search, meeting fewer candidates, finds nothing that those supports do not
+// tell when they are whole; only when they are not, and none is met, does
+// that search run.
 static bool searchcase(KeyCache &kc, evalset tm, evalset fm, evalset all, const Token &loc,
                        Closer *c)
 {
     evalset cand = tm & forheads;
-    evalset wide = tm | (all & ~(tm | fm) & ~eqheads);
+    bool unmarked = (all & ~(tm | fm) & ~eqheads) != 0;
     for (int round = 0; round < 2; round++) {
         evalset left = cand & (round == 0 ? kc.searched : ~kc.searched);
         while (left != 0) {
@@ -741,13 +764,13 @@ static bool searchcase(KeyCache &kc, evalset tm, evalset fm, evalset all, const 
             bool known = false;
             for (int i = 0; i < kc.ntold[k] && !known; i++) {
                 evalset r = searchreads(basics[k].start); // read once per check, when needed
-                known = covered(Closer{tm & r, fm & r}, kc.told[k][i].t, kc.told[k][i].f);
+                known = toldby(kc.told[k][i], tm & r, fm & r);
             }
             if (known)
                 continue;
-            int got = searchfor(kc, k, wide, fm, tm, fm, all, loc, c);
-            if (got < 0 && wide != tm)
-                got = searchfor(kc, k, tm, fm, tm, fm, all, loc, c);
+            int got = searchfor(kc, k, tm, fm, unmarked, all, loc, c);
+            if (got < 0 && unmarked)
+                got = searchfor(kc, k, tm, fm, false, all, loc, c);
             if (got > 0)
                 return true;
         }

@@ -63,6 +63,9 @@ static int npend = 0;
 // marks may then find a record resting on none of the supports it has.
 static bool lossy = false;
 static bool supporting = false; // supports are kept (supportsearches)
+// While supporting: the unmarked basic sentences a search takes with the
+// mark each pattern asks for (guesssearches).
+static evalset guessed = 0;
 static int lastresult = -1; // the list the last gencontra call found
 
 static void clearlevels(int *bind)
@@ -842,7 +845,8 @@ static evalset candidates(int pos, int top)
 // sentence) a basic sentence to match, added to result: one marked with the
 // sign when the pattern must be true, with the other mark when it must be
 // false.
-static int frombasics(int f, int pos, int result, const Token &loc)
+template <bool guessing>
+static int scanbasics(int f, int pos, int result, const Token &loc)
 {
     int sign = check[pos].kind;
     int len = check[pos].val;
@@ -851,20 +855,29 @@ static int frombasics(int f, int pos, int result, const Token &loc)
     evalset cands = supporting && incheck ? candidates(pos, top)
                     : top < 31                 ? (evalset(1) << (top + 1)) - 1
                                                : ~evalset(0);
+    // the mark a guessed sentence is given: the one the pattern asks for
+    evalset guess = 0;
+    int wanted = f == 0 ? sign : sign == MARKTRUE ? MARKFALSE : MARKTRUE;
+    if constexpr (guessing)
+        guess = sign == MARKTRUE || sign == MARKFALSE ? guessed & cands : 0;
     if (marksgiven) {
         evalset same = sign == MARKTRUE ? givent : sign == MARKFALSE ? givenf : 0;
         cands &= f == 0 ? same : (givent | givenf) & ~same;
     }
+    cands |= guess;
     for (; cands != 0; cands &= cands - 1) {
         int k = __builtin_ctz(cands);
         const BasicEntry &g = basics[k];
-        if (g.mark == MARKNONE || g.len != len)
+        int mark = g.mark;
+        if constexpr (guessing)
+            if (mark == MARKNONE && ((guess >> k) & 1) != 0)
+                mark = wanted;
+        if (mark == MARKNONE || g.len != len)
             continue;
-        if (!((g.mark == sign && f == 0) || (g.mark != sign && f == 1)))
+        if (!((mark == sign && f == 0) || (mark != sign && f == 1)))
             continue;
         if (supporting) {
-            pend[0] = {g.mark == MARKTRUE ? evalset(1) << k : 0,
-                       g.mark == MARKTRUE ? 0 : evalset(1) << k};
+            pend[0] = {mark == MARKTRUE ? evalset(1) << k : 0, mark == MARKTRUE ? 0 : evalset(1) << k};
             npend = 1;
         }
         bool full = false;
@@ -888,6 +901,11 @@ static int frombasics(int f, int pos, int result, const Token &loc)
             return -1;
     }
     return result;
+}
+
+static int frombasics(int f, int pos, int result, const Token &loc)
+{
+    return guessed != 0 ? scanbasics<true>(f, pos, result, loc) : scanbasics<false>(f, pos, result, loc);
 }
 
 // A conjunction that must be false: one component must be false.
@@ -1017,6 +1035,12 @@ int gencontra(int start, const Token &loc)
 void supportsearches(bool on)
 {
     supporting = on;
+    guessed = 0;
+}
+
+void guesssearches(evalset unmarked)
+{
+    guessed = supporting ? unmarked : 0;
 }
 
 int lastsupports(Support *out, int cap, bool *whole)
@@ -1102,6 +1126,7 @@ void resetinsts()
     npend = 0;
     lossy = false;
     supporting = false;
+    guessed = 0;
     lastresult = -1;
     countgen = 0;
     ncounted = 0;

@@ -142,6 +142,10 @@ constexpr int MAXALTS = 16; // the supports one record keeps
 int lastsupports(Support *out, int cap, bool *whole);
 // While on, each instance record made carries its support.
 void supportsearches(bool on);
+// While supporting, until the next call: the searches take each of the
+// basic sentences unmarked, none marked, with the mark a pattern asks for
+// (recorded in the support), as if each pattern met the marks it wants.
+void guesssearches(evalset unmarked);
 
 // The checker's caches and the walk they share (caches.cpp, checkinfer.cpp).
 // Set by the heads of the basic sentences before a check's walk: the
