@@ -15,6 +15,7 @@
 #include "checker.h"
 #include "internal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -437,14 +438,10 @@ void boundshapes()
                              next ? check[g.start + 1].kind : 0, next ? check[g.start + 1].val : 0};
     }
     shapespacked = true;
-    for (int k = 0; k < nshapes && shapespacked; k++) {
-        ShapeKey h = 0;
-        shapespacked = packshape(shapes[k], &h);
-        int i = k;
-        for (; i > 0 && h < shapekeys[i - 1]; i--)
-            shapekeys[i] = shapekeys[i - 1];
-        shapekeys[i] = h;
-    }
+    for (int k = 0; k < nshapes && shapespacked; k++)
+        shapespacked = packshape(shapes[k], &shapekeys[k]);
+    if (shapespacked)
+        std::sort(shapekeys, shapekeys + nshapes);
 }
 
 static double walkedbound(int start);

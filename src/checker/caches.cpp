@@ -563,8 +563,8 @@ constexpr int MAXTOLD = 8;      // searches whose finds are all kept, per senten
 struct Closer {
     evalset t, f; // the marks true and false it needs
 };
-// A search whose finds the kept conditions tell: the marks it had on what it
-// reads, and whether it guessed the others (guesssearches).
+// A search whose finds the kept conditions tell: the marks it had (of which
+// what it reads counts), and whether it guessed the others (guesssearches).
 struct Told {
     evalset t, f;
     bool guessed;
@@ -722,9 +722,8 @@ static int searchfor(KeyCache &kc, int k, evalset tm, evalset fm, bool guess, ev
             }
         }
     }
-    if (whole) {
-        evalset r = searchreads(s);
-        Told d = {tm & r, fm & r, guess};
+    if (whole) { // what it read of them is taken where it is asked
+        Told d = {tm, fm, guess};
         if (kc.ntold[k] < MAXTOLD)
             kc.told[k][kc.ntold[k]++] = d;
         else
@@ -762,9 +761,10 @@ static bool searchcase(KeyCache &kc, evalset tm, evalset fm, evalset all, const 
                         k = lowbit(o);
             left &= ~(evalset(1) << k);
             bool known = false;
+            evalset r = kc.ntold[k] > 0 ? searchreads(basics[k].start) : 0; // once per check
             for (int i = 0; i < kc.ntold[k] && !known; i++) {
-                evalset r = searchreads(basics[k].start); // read once per check, when needed
-                known = toldby(kc.told[k][i], tm & r, fm & r);
+                const Told &d = kc.told[k][i];
+                known = toldby({d.t & r, d.f & r, d.guessed}, tm & r, fm & r);
             }
             if (known)
                 continue;
