@@ -5,6 +5,7 @@
 import * as esbuild from "esbuild";
 import { minify } from "terser";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
@@ -108,9 +109,12 @@ const main = await bundle("main.js");
 const glue = (await minify(fs.readFileSync(path.join(wasmdir, "quorweb.js"), "utf8"), { ecma: 2020, compress: { passes: 2 }, mangle: true })).code;
 const worker = glue + "\n" + (await bundle("worker.js"));
 const wasm = fs.readFileSync(path.join(wasmdir, "quorweb.wasm"));
-// the single file's module, raw deflate by zopfli, which finds a stream
-// some 6% shorter than zlib's best
-const deflated = execFileSync("zopfli", ["--deflate", "-c", path.join(wasmdir, "quorweb.wasm")], { maxBuffer: 1 << 26 });
+// Raw deflate by zopfli, which finds a stream some 6% shorter than zlib's
+// best: the single file holds the module and the page's script so.
+function zopfli(file) {
+  return execFileSync("zopfli", ["--deflate", "-c", file], { maxBuffer: 1 << 26 });
+}
+const deflated = zopfli(path.join(wasmdir, "quorweb.wasm"));
 const css = (await esbuild.transform(fs.readFileSync(path.join(here, "style.css"), "utf8"), { loader: "css", minify: true })).code;
 const page = fs.readFileSync(path.join(here, "index.html"), "utf8");
 const article = referenceArticle();
@@ -149,7 +153,18 @@ const singleBoot = [
   '<script type="text/plain" id="worker-src">' + inlinable(worker) + "</script>",
   bootScript,
 ].join("\n");
-const single = "<script>" + inlinable(main) + "</script>";
+// The single file's reference view and the page's script, deflated and in
+// base64 like the module, put in and run by boot.js once the page has been
+// read.
+function packed(id, text, kind) {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "quorweb-"));
+  try {
+    fs.writeFileSync(path.join(tmp, id), text);
+    return `<script type="text/plain" id="${id}" data-${kind} data-deflate-raw>` + zopfli(path.join(tmp, id)).toString("base64") + "</script>\n";
+  } finally {
+    fs.rmSync(tmp, { recursive: true });
+  }
+}
 fs.writeFileSync(
   path.join(outdir, "reference.html"),
   fs.readFileSync(path.join(here, "reference.html"), "utf8").replace("<!--style-->", style).replace("<!--reference-->", () => article),
@@ -164,5 +179,8 @@ const view =
   "</main>\n</div>\n";
 fs.writeFileSync(
   path.join(outdir, "quorliand.html"),
-  page.replace("<!--style-->", style).replace("<!--boot-->", () => singleBoot).replace("<!--scripts-->", () => view + single),
+  page
+    .replace("<!--style-->", style)
+    .replace("<!--boot-->", () => singleBoot)
+    .replace("<!--scripts-->", () => packed("view-src", view, "html") + packed("main-src", main, "script") + '<script>quorBoot.run("view-src", "main-src")</script>'),
 );

@@ -45,7 +45,40 @@ started.postMessage(packed ? { packed: packed.textContent.trim(), deflated: pack
 
 let first = started;
 
+// The bytes of a script element's base64 text, raw deflate if it says so.
+async function unpacked(el) {
+  const text = el.textContent.trim();
+  let bytes;
+  if (Uint8Array.fromBase64) bytes = Uint8Array.fromBase64(text);
+  else {
+    const bin = atob(text);
+    bytes = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+  }
+  if (!el.hasAttribute("data-deflate-raw")) return bytes;
+  return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"))).arrayBuffer());
+}
+
 self.quorBoot = {
+  // Puts in the single file's parts it holds packed, in the elements of
+  // these ids, in turn: HTML (data-html) in the element's place, a script
+  // (data-script) run.
+  async run(...ids) {
+    const parts = ids.map((id) => {
+      const el = $(id);
+      return unpacked(el).then((bytes) => [el, new TextDecoder().decode(bytes)]);
+    });
+    for (const part of parts) {
+      const [el, text] = await part;
+      if (el.hasAttribute("data-html")) el.insertAdjacentHTML("afterend", text);
+      else {
+        const s = document.createElement("script");
+        s.textContent = text;
+        el.after(s);
+      }
+      el.remove();
+    }
+  },
   // the compiled module, once the first worker has it
   module,
   // once the first worker has taken its first message
