@@ -947,7 +947,8 @@ void resetcaches()
     eqmaskgen = 0;
     readkeysgen = 0;
     readkeysbas = -2;
-    memset(readkeys, 0, sizeof readkeys);
+    for (int i = 0; i < nreadkeysused; i++)
+        readkeys[readkeysused[i]].of = 0;
     nreadkeysused = 0;
     keeping = false;
     memset(owed, 0, sizeof owed);

@@ -1121,7 +1121,8 @@ int allconsts()
 
 void resetinsts()
 {
-    memset(supports, 0, sizeof supports);
+    // a record's supports are written wherever it is made while supporting,
+    // and read only then: no need to clear them
     memset(nsupports, 0, sizeof nsupports);
     npend = 0;
     lossy = false;
@@ -1163,7 +1164,8 @@ void resetinsts()
     memset(candgen, 0, sizeof candgen);
     shapegen = 0;
     shapebas = -2;
-    memset(shapeslots, 0, sizeof shapeslots);
+    for (int i = 0; i < nshapesused; i++)
+        shapeslots[shapesused[i]].of = 0;
     nshapesused = 0;
     runs = 0;
     marksgiven = false;
