@@ -499,7 +499,7 @@ int matchinsts(int a, int b, const Token &loc)
                 return true;
             npend = 0;
             for (int i = 0; i < nsupports[x]; i++)
-                for (int j = 0; j < nsupports[y] && npend < MAXALTS; j++)
+                for (int j = 0; j < nsupports[y]; j++)
                     addsupport(pend, &npend,
                                {supports[x][i].t | supports[y][j].t, supports[x][i].f | supports[y][j].f});
             int made = insertinst(u, &result, loc);
