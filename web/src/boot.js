@@ -62,21 +62,27 @@ async function unpacked(el) {
 self.quorBoot = {
   // Puts in the single file's parts it holds packed, in the elements of
   // these ids, in turn: HTML (data-html) in the element's place, a script
-  // (data-script) run.
+  // (data-script) run.  A browser that cannot unpack them is said to.
   async run(...ids) {
-    const parts = ids.map((id) => {
-      const el = $(id);
-      return unpacked(el).then((bytes) => [el, new TextDecoder().decode(bytes)]);
-    });
-    for (const part of parts) {
-      const [el, text] = await part;
-      if (el.hasAttribute("data-html")) el.insertAdjacentHTML("afterend", text);
-      else {
-        const s = document.createElement("script");
-        s.textContent = text;
-        el.after(s);
+    try {
+      const parts = ids.map((id) => {
+        const el = $(id);
+        return unpacked(el).then((bytes) => [el, new TextDecoder().decode(bytes)]);
+      });
+      for (const part of parts) {
+        const [el, text] = await part;
+        if (el.hasAttribute("data-html")) el.insertAdjacentHTML("afterend", text);
+        else {
+          const s = document.createElement("script");
+          s.textContent = text;
+          el.after(s);
+        }
+        el.remove();
       }
-      el.remove();
+    } catch (e) {
+      const v = $("verdict");
+      v.dataset.kind = "problem";
+      v.textContent = "This browser cannot unpack the page: " + e;
     }
   },
   // the compiled module, once the first worker has it

@@ -280,6 +280,19 @@ const offline = await open(pathToFileURL(path.join(site, "quorliand.html")).href
 await offline.close();
 console.log("single file: works from file://");
 
+// a browser without DecompressionStream, which the single file's packed
+// parts need, is told so
+{
+  const p = await browser.newPage();
+  await p.evaluateOnNewDocument(() => delete window.DecompressionStream);
+  await p.goto(pathToFileURL(path.join(site, "quorliand.html")).href);
+  const said = await p
+    .waitForFunction(() => document.getElementById("verdict").dataset.kind === "problem" && document.getElementById("verdict").textContent, { timeout: 20000 })
+    .then((h) => h.jsonValue(), (e) => String(e));
+  check(String(said).startsWith("This browser cannot unpack the page"), "single file: a browser that cannot unpack it is told so", said);
+  await p.close();
+}
+
 // a module that does not compile is said so, and the verdict stays so
 // (the first text is handed to the worker before its module is known)
 {
