@@ -110,9 +110,10 @@ const glue = (await minify(fs.readFileSync(path.join(wasmdir, "quorweb.js"), "ut
 const worker = glue + "\n" + (await bundle("worker.js"));
 const wasm = fs.readFileSync(path.join(wasmdir, "quorweb.wasm"));
 // Raw deflate by zopfli, which finds a stream some 6% shorter than zlib's
-// best: the single file holds the module and the page's script so.
+// best (with 50 iterations, some seconds for all): the single file holds
+// the module and the page's script so.
 function zopfli(file) {
-  return execFileSync("zopfli", ["--deflate", "-c", file], { maxBuffer: 1 << 26 });
+  return execFileSync("zopfli", ["--deflate", "--i50", "-c", file], { maxBuffer: 1 << 26 });
 }
 const deflated = zopfli(path.join(wasmdir, "quorweb.wasm"));
 const css = (await esbuild.transform(fs.readFileSync(path.join(here, "style.css"), "utf8"), { loader: "css", minify: true })).code;
