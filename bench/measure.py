@@ -123,10 +123,14 @@ def checker_instructions(argv):
     """Instructions executed inside checkinfer (callgrind), or None."""
     if not shutil.which('valgrind'):
         return None
-    r = subprocess.run(['valgrind', '--tool=callgrind', '--toggle-collect=checkinfer*',
+    r = subprocess.run(['valgrind', '--tool=callgrind', '--toggle-collect=quor::checkinfer*',
                         '--callgrind-out-file=/dev/null'] + argv,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     m = re.search(r'Collected : (\d+)', r.stderr)
+    if m and int(m.group(1)) == 0:
+        # a pattern that names no function collects nothing: say so rather
+        # than leave the figure out without a word
+        sys.exit("measure.py: callgrind collected nothing inside quor::checkinfer")
     return int(m.group(1)) if m else None
 
 
