@@ -830,18 +830,43 @@ int fastwalk(int G, evalset all, const Token &loc)
     return -1;
 }
 
-// Whether the tests close the evaluation tm, fm, or every one that gives
-// those marks and more, by what the cache knows; the condition in *c.
-static bool knownclosed(KeyCache &kc, evalset tm, evalset fm, Closer *c)
+// The true equalities of kc that a false equality inside one class (q, b
+// -1) or a complementary pair (q true, b false) rests on: the key less each
+// equality without which the test still holds.  Merging more only joins
+// classes, so under any true equalities that hold these the test holds too.
+static evalset classesneeded(const KeyCache &kc, int q, int b)
 {
+    evalset need = kc.key;
+    for (evalset m = kc.key; m != 0; m &= m - 1) {
+        wanteqt = need & ~(m & (~m + 1));
+        makeclasses();
+        int s = basics[q].start;
+        bool holds = b < 0 ? sameclass(check[s + 1].val, check[s + 2].val) != 0
+                           : eqsnt(s, basics[b].start, basics[q].len) != 0;
+        if (holds)
+            need = wanteqt;
+    }
+    wanteqt = kc.key;
+    makeclasses();
+    return need;
+}
+
+// Whether the tests close the evaluation tm, fm, or every one that gives
+// those marks and more, by what the cache knows; the condition in *c, and
+// in *eqs the true equalities it rests on (every equality for a search's).
+static bool knownclosed(KeyCache &kc, evalset tm, evalset fm, Closer *c, evalset *eqs)
+{
+    *eqs = eqheads;
     if ((fm & kc.eqclose) != 0) {
         *c = {0, fm & kc.eqclose & (~(fm & kc.eqclose) + 1)};
+        *eqs = classesneeded(kc, lowbit(c->f), -1);
         return true;
     }
     for (evalset m = tm & kc.hascomp; m != 0; m &= m - 1) {
         evalset both = kc.comp[lowbit(m)] & fm;
         if (both != 0) {
             *c = {m & (~m + 1), both & (~both + 1)};
+            *eqs = classesneeded(kc, lowbit(m), lowbit(both));
             return true;
         }
     }
@@ -887,9 +912,10 @@ static bool walkproduct(ProductWalk &w, int d, evalset t, evalset f, KeyCache *k
         if (kc == nullptr)
             kc = &cachefor(tm & eqheads);
         Closer c;
-        if (knownclosed(*kc, tm, fm, &c) ||
+        evalset eqs = eqheads;
+        if (knownclosed(*kc, tm, fm, &c, &eqs) ||
             (d == w.p->nfactors && searchcase(*kc, tm, fm, w.all, *w.loc, &c))) {
-            *used = c.t | c.f;
+            *used = c.t | c.f | eqs;
             return true;
         }
         if (d == w.p->nfactors)
@@ -902,7 +928,7 @@ static bool walkproduct(ProductWalk &w, int d, evalset t, evalset f, KeyCache *k
         if (!walkproduct(w, d + 1, t | evals[e].trueset, f | evals[e].falseset, kc, &below))
             return false;
         u |= below;
-        if (d >= w.known && (below & w.p->bits[k]) == 0)
+        if ((below & w.p->bits[k]) == 0)
             break; // the choice here was not read
     }
     *used = u;
