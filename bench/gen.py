@@ -47,8 +47,9 @@ With --growth it writes instead the growth series of bench/growth.sh, each
 text SHAPE_K with exactly K splits cited in every statement: wide_1 .. wide_9
 (K = 1, 3, 5, 7, 9) and wideb_K the same drawn with other seeds; never_K,
 widenever's sentences that never close a case beside K of its splits;
-twoconst_K, K/2 splits over each of two constants (K = 2, 4, 6, 8); and
-threeway_K, K three-way splits (K = 1 to 6).
+twoconst_K, K/2 splits over each of two constants (K = 2, 4, 6, 8);
+threeway_K, K three-way splits (K = 1 to 6); and eqside_K, K splits with
+an equality side, A_i[c] or c = e_i (K = 1, 3, 5, 7, 9).
 
 The seeds are fixed: the same texts come out on every run.
 """
@@ -865,6 +866,35 @@ def threeway(only=None, seed=10):
     return d
 
 
+def eqside(only=9, seed=12):
+    """k splits A_i[c] or c = e_i of one of four constants cited (k from 1
+    to 9), R over the e_i given as one conjunction, the all-A case closed
+    by a conjunction closer, beside a two-variable sentence with an equality
+    that never closes a case, over 60 constants: each case with an equality
+    side is closed under its own true equalities."""
+    rng = random.Random(seed)
+    d, cs, _, es = _wholedoc(2, 0, 4, many=56)
+    ds, fs = [], []
+    for m, c in enumerate(cs):
+        row = [d.axiom('S%d_%d' % (m + 1, i), disj(atom('A%d' % i, c), ('eq', c, es[m * 9 + i])))
+               for i in range(1, only + 1)]
+        ds.append(row)
+        fs.append(d.axiom('F%d' % (m + 1), conj(*[atom('R', es[m * 9 + i]) for i in range(1, only + 1)])
+                          if only > 1 else atom('R', es[m * 9 + 1])))
+    ca = _closer(d, 'CA', 'A', range(1, only + 1), '&')
+    nv = _never(d, 'NV', 1, 'A', 0)
+    d.begin()
+
+    def make():
+        m = rng.randrange(len(cs))
+        refs = ds[m] + [fs[m], ca] + ([nv] if rng.randrange(2) else [])
+        rng.shuffle(refs)
+        return atom('R', cs[m]), refs
+
+    _fill(d, make)
+    return d
+
+
 def threenever():
     """six three-way splits of one constant cited, closed by a disjunction
     over two sides and a conjunction over the third, with eleven universal
@@ -973,6 +1003,8 @@ for _k in (1, 2, 3, 4):
     GROWTH['twoconst_%d' % (2 * _k)] = lambda k=_k: twoconst(only=k, seed=80 + k)
 for _k in range(1, 7):
     GROWTH['threeway_%d' % _k] = lambda k=_k: threeway(only=k, seed=100 + k)
+for _k in (1, 3, 5, 7, 9):
+    GROWTH['eqside_%d' % _k] = lambda k=_k: eqside(only=k, seed=120 + k)
 
 
 def main():

@@ -5,7 +5,8 @@
 # with exactly K splits cited in every statement: wide and wideb, the wide
 # family's splits of one constant drawn with two seeds; never, the same
 # beside sentences that never close a case over 180 constants; twoconst,
-# K/2 splits over each of two constants; threeway, three-way splits) and
+# K/2 splits over each of two constants; threeway, three-way splits;
+# eqside, splits with an equality side over 60 constants) and
 # measures each as bench/run.sh does (bench/measure.py), then gives for each
 # shape each side's time per inference by the number of splits and its
 # growth from the fewest splits to the most.  SHAPES (say "wide never")
@@ -17,7 +18,7 @@ g++ -std=c++20 -O2 -Wall -Wextra -o "$dir/floor" "$here/floor.cpp"
 rm -rf "$dir/growth"
 python3 "$here/gen.py" "$dir/growth" --growth 2>/dev/null
 kinds=
-for shape in ${2:-wide wideb never twoconst threeway}; do
+for shape in ${2:-wide wideb never twoconst threeway eqside}; do
   for f in "$dir/growth/${shape}"_*.in; do
     k=$(basename "$f" .in)
     kinds=${kinds:+$kinds,}$k
