@@ -892,6 +892,8 @@ static bool knownclosed(KeyCache &kc, evalset tm, evalset fm, Closer *c, evalset
 // sentences of their own, so when the conditions that closed every
 // evaluation under one member of a factor read none of its sentences, they
 // close those under its other members alike, and the walk goes past them.
+// A condition reads the true equalities it rests on (knownclosed): with
+// those true, another member only joins classes, which keeps it closing.
 struct ProductWalk {
     const Product *p;
     int order[MAXBASICS]; // the factors, those with equalities first
