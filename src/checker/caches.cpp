@@ -587,6 +587,61 @@ static double boundof[MAXBASICS]; // searchbound of each universal basic sentenc
 static int fastgen = 0;
 static int fastclock = 0;
 
+// What eqsnt asks of the classes for each pair of mates, read once per walk
+// (the check form stays as it is through one): the pairs of constants that
+// must share a class, one that no classes make equal (a constant outside the
+// table), or more pairs than kept (eqsnt is asked then).
+constexpr int PAIRCONSTS = 2;
+struct MatePair {
+    int n; // the pairs of constants, -1 never equal, PAIRCONSTS + 1 ask eqsnt
+    int p[PAIRCONSTS], q[PAIRCONSTS];
+};
+static MatePair matepair[MAXBASICS][MAXBASICS];
+static int mategen = 0;
+
+static void readmatepairs()
+{
+    for (evalset m = withmates; m != 0; m &= m - 1) {
+        int a = lowbit(m);
+        for (evalset c = mates[a]; c != 0; c &= c - 1) {
+            int b = lowbit(c);
+            MatePair &mp = matepair[a][b];
+            mp.n = 0;
+            int sa = basics[a].start, sb = basics[b].start, len = basics[a].len;
+            for (int j = 0; j <= len - 2 && mp.n >= 0 && mp.n <= PAIRCONSTS; j++) {
+                const CheckEntry &x = check[sa + j];
+                const CheckEntry &y = check[sb + j];
+                if (x.kind != CONSTANT || y.kind != CONSTANT)
+                    continue; // the rest maysnt compared when it found them mates
+                if (x.val == y.val) {
+                    if (sameclass(x.val, x.val) == 0)
+                        mp.n = -1;
+                } else if (mp.n == PAIRCONSTS) {
+                    mp.n = PAIRCONSTS + 1;
+                } else {
+                    mp.p[mp.n] = x.val;
+                    mp.q[mp.n++] = y.val;
+                }
+            }
+        }
+    }
+    mategen = fastgen;
+}
+
+// eqsnt of mates a, b under the classes made.
+static bool samemates(int a, int b)
+{
+    const MatePair &mp = matepair[a][b];
+    if (mp.n < 0)
+        return false;
+    if (mp.n > PAIRCONSTS)
+        return eqsnt(basics[a].start, basics[b].start, basics[a].len) != 0;
+    for (int i = 0; i < mp.n; i++)
+        if (sameclass(mp.p[i], mp.q[i]) == 0)
+            return false;
+    return true;
+}
+
 static KeyCache &cachefor(evalset key)
 {
     KeyCache *slot = nullptr; // a free one, else the one used longest ago
@@ -619,11 +674,13 @@ static KeyCache &cachefor(evalset key)
     }
     k.hascomp = 0;
     memset(k.comp, 0, sizeof k.comp);
+    if (mategen != fastgen)
+        readmatepairs();
     for (evalset m = withmates; m != 0; m &= m - 1) {
         int a = lowbit(m);
         for (evalset c = mates[a]; c != 0; c &= c - 1) {
             int b = lowbit(c);
-            if (eqsnt(basics[a].start, basics[b].start, basics[a].len)) {
+            if (samemates(a, b)) {
                 k.comp[a] |= evalset(1) << b;
                 k.comp[b] |= evalset(1) << a;
                 k.hascomp |= evalset(1) << a | evalset(1) << b;
@@ -1001,6 +1058,8 @@ void resetcaches()
         k.gen = 0;
     fastgen = 0;
     fastclock = 0;
+    memset(matepair, 0, sizeof matepair);
+    mategen = 0;
 }
 
 } // namespace quor
