@@ -5,6 +5,8 @@
 // page.  It hands the compiled module back for the workers after it.  The
 // page (main.js) takes them over through self.quorBoot.
 
+import { base64bytes } from "./bytes.js";
+
 const $ = (id) => document.getElementById(id);
 
 // The single file holds the worker's script and the module, in base64 and
@@ -47,14 +49,7 @@ let first = started;
 
 // The bytes of a script element's base64 text, raw deflate if it says so.
 async function unpacked(el) {
-  const text = el.textContent.trim();
-  let bytes;
-  if (Uint8Array.fromBase64) bytes = Uint8Array.fromBase64(text);
-  else {
-    const bin = atob(text);
-    bytes = new Uint8Array(bin.length);
-    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-  }
+  const bytes = base64bytes(el.textContent.trim());
   if (!el.hasAttribute("data-deflate-raw")) return bytes;
   return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"))).arrayBuffer());
 }

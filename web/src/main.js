@@ -14,6 +14,7 @@ import { quorLanguage, quorHighlight, quorTheme } from "./lang.js";
 import { docpos, thesisat } from "./thesis.js";
 import { displaycolumn, decodeeach } from "./columns.js";
 import { encodeBytes, fragmentBytes, shareFragment, isShareFragment } from "./share.js";
+import { base64bytes } from "./bytes.js";
 import { keep, keptText, recentTexts, textTitle } from "./keep.js";
 import { examples } from "./examples.js";
 import { hasentry, errorentry } from "./entries.js";
@@ -195,13 +196,6 @@ function showproblem(text) {
   $("download").disabled = true;
 }
 
-function b64bytes(s) {
-  const bin = atob(s);
-  const out = new Uint8Array(bin.length);
-  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
-  return out;
-}
-
 
 // Puts the listing into its pane.  A long one goes in blocks of lines that
 // the browser lays out only when they are scrolled into view; the pane's
@@ -246,7 +240,7 @@ function show(r) {
   // a listing that is not UTF-8 is shown as the record writes it, a bad
   // byte as U+FFFD, and downloaded as its bytes
   const listing = r.listing;
-  state.listingBytes = r.listingBase64 !== undefined ? b64bytes(r.listingBase64) : null;
+  state.listingBytes = r.listingBase64 !== undefined ? base64bytes(r.listingBase64) : null;
   const doc = view.state.doc;
   const diags = r.diagnostics.map((d) => {
     const from = docpos(doc, d.start);

@@ -4,6 +4,8 @@
 // which the page writes where deflate is missing or gains nothing, and
 // which the first links used.
 
+import { base64bytes } from "./bytes.js";
+
 // The most bytes a compressed link may unpack to: a few bytes of link can
 // stand for gigabytes of text.
 export const MAX_LINK_TEXT = 32 << 20;
@@ -22,9 +24,7 @@ export function decodeBytes(s) {
   if (!/^[A-Za-z0-9_-]*$/.test(s)) throw new Error("the link holds characters base64url does not use");
   if (s.length % 4 === 1) throw new Error("the link's text is cut short");
   const b64 = s.replace(/-/g, "+").replace(/_/g, "/");
-  const bin = atob(b64); // padding is optional to atob
-  const out = new Uint8Array(bin.length);
-  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+  const out = base64bytes(b64); // padding is optional
   if (encodeBytes(out) !== s) throw new Error("the link's last characters carry stray bits");
   return out;
 }

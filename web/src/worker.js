@@ -4,6 +4,9 @@
 // it), compiles it and hands it back; the workers after it are given it
 // compiled.  Then come texts as UTF-8 bytes; each answer is the check's JSON
 // record and its time.
+
+import { base64bytes } from "./bytes.js";
+
 /* global createQuor */
 
 let quor = null;
@@ -78,13 +81,7 @@ async function fetchModule(url) {
 
 // The single file's module: base64 of its bytes, deflated or not.
 async function unpack(text, deflated) {
-  let bytes;
-  if (Uint8Array.fromBase64) bytes = Uint8Array.fromBase64(text);
-  else {
-    const bin = atob(text);
-    bytes = new Uint8Array(bin.length);
-    for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-  }
+  const bytes = base64bytes(text);
   if (!deflated) return WebAssembly.compile(bytes);
   const body = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
   if (WebAssembly.compileStreaming) return WebAssembly.compileStreaming(new Response(body, { headers: { "Content-Type": "application/wasm" } }));
